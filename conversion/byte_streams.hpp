@@ -1,0 +1,104 @@
+// Buffered standard streams over the system-call table: an input source with one byte of
+// look-ahead for the number reader, and an output sink that writes through to a terminal and
+// collects large blocks for anything else.
+//
+// Promise: input is read in whatever pieces the descriptor delivers, never waiting for more than
+// is there; output errors are remembered (the first one) rather than reported at once.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "conversion/number_reader.hpp"
+#include "conversion/platform_io.hpp"
+
+namespace conv {
+
+inline constexpr std::size_t stream_buffer_size = 64 * 1024;
+
+class InputBuffer {
+ public:
+  InputBuffer(const SystemCalls& calls, int descriptor) : calls_(calls), descriptor_(descriptor) {}
+
+  int peek() {
+    if (next_ == end_ && !refill()) return end_of_input;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
+  void advance() { ++next_; }
+
+  // The error that ended the input early, or 0.
+  int error() const { return error_; }
+
+ private:
+  bool refill() {
+    if (finished_) return false;
+    const IoResult got = calls_.read(descriptor_, buffer_, sizeof buffer_);
+    next_ = 0;
+    end_ = got.bytes;
+    if (got.bytes == 0) {
+      // Once ended, the input stays ended: a terminal's end-of-file is not read past.
+      finished_ = true;
+      error_ = got.error;
+    }
+    return end_ != 0;
+  }
+
+  const SystemCalls& calls_;
+  int descriptor_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  bool finished_ = false;
+  int error_ = 0;
+  char buffer_[stream_buffer_size];
+};
+
+class OutputBuffer {
+ public:
+  OutputBuffer(const SystemCalls& calls, int descriptor)
+      : calls_(calls), descriptor_(descriptor), write_through_(calls.is_terminal(descriptor)) {}
+
+  bool write_through() const { return write_through_; }
+
+  // Room for at least `size` bytes (at most stream_buffer_size), to be filled and then committed.
+  char* reserve(std::size_t size) {
+    if (sizeof buffer_ - used_ < size) flush();
+    return buffer_ + used_;
+  }
+  void commit(std::size_t size) { used_ += size; }
+
+  void write(std::string_view text) {
+    std::memcpy(reserve(text.size()), text.data(), text.size());
+    commit(text.size());
+  }
+
+  // Marks the end of a prompt or an answer line: on a terminal it leaves now.
+  void end_of_piece() {
+    if (write_through_) flush();
+  }
+
+  void flush() {
+    if (used_ == 0) return;
+    const int error = calls_.write_all(descriptor_, buffer_, used_);
+    if (error_ == 0) error_ = error;
+    used_ = 0;
+  }
+
+  // Flushes and closes the descriptor, and returns the first error met on the way, or 0.
+  int finish() {
+    flush();
+    const int error = calls_.close(descriptor_);
+    if (error_ == 0) error_ = error;
+    return error_;
+  }
+
+ private:
+  const SystemCalls& calls_;
+  int descriptor_;
+  bool write_through_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+  char buffer_[stream_buffer_size];
+};
+
+}  // namespace conv

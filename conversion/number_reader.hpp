@@ -1,0 +1,125 @@
+// The number reader: takes one number from a byte source, as much of it as the syntax allows
+// and no more, and yields its value rounded to binary32 through the nearest binary64.
+//
+// Syntax, in the order the bytes are taken:
+// - white space (blank, tab, line feed, vertical tab, form feed, carriage return) is skipped;
+// - an optional sign: "-" counts, "+" is dropped;
+// - any run of digits and points, in any order;
+// - at most one exponent marker "e" or "E"; the byte after it is taken only if it is a sign or a
+//   digit, and after that digits and points again;
+// - the first byte that fits none of these stays in the source for the next read.
+// The value is that of the longest leading part of the form  [sign] digits [. digits]
+// [marker [sign] digits]; the rest of what was taken is ignored, so 1.2.3 reads as 1.2. A
+// lone point reads as zero.
+//
+// A text that cannot start a number (no digit or point after the optional sign) is skipped up to
+// the next white space, which stays in the source; its first bytes come back for the message.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/decimal.hpp"
+
+namespace conv {
+
+// A source of bytes with one byte of look-ahead: peek() returns the next byte (0-255) without
+// taking it, or end_of_input; advance() takes it.
+inline constexpr int end_of_input = -1;
+
+enum class ReadOutcome { number, not_a_number, end_of_input };
+
+struct ReadResult {
+  static constexpr std::size_t text_capacity = 40;
+
+  ReadOutcome outcome;
+  float value;
+  // For not_a_number: the first bytes of the skipped text.
+  char text[text_capacity];
+  std::size_t text_length;
+};
+
+constexpr bool is_white_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr bool is_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+template <class Source>
+ReadResult read_number(Source& in) {
+  ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
+  int c = in.peek();
+  while (is_white_space(c)) {
+    in.advance();
+    c = in.peek();
+  }
+  if (c == end_of_input) {
+    result.outcome = ReadOutcome::end_of_input;
+    return result;
+  }
+
+  const bool negative = c == '-';
+  const int sign = c;
+  if (c == '-' || c == '+') {
+    in.advance();
+    c = in.peek();
+  }
+  if (!is_digit(c) && c != '.') {
+    // Nothing but a sign, or not even that: skip the whole text so the next read starts afresh.
+    result.outcome = ReadOutcome::not_a_number;
+    if (sign == '-' || sign == '+') result.text[result.text_length++] = static_cast<char>(sign);
+    while (c != end_of_input && !is_white_space(c)) {
+      if (result.text_length < ReadResult::text_capacity) {
+        result.text[result.text_length++] = static_cast<char>(c);
+      }
+      in.advance();
+      c = in.peek();
+    }
+    return result;
+  }
+
+  // Each byte taken either extends the valid leading part or, once that part has ended, is
+  // taken and ignored.
+  Decimal decimal;
+  enum class Part { integer, fraction, ignored };
+  Part part = Part::integer;
+  while (is_digit(c) || c == '.') {
+    if (c == '.') {
+      part = part == Part::integer ? Part::fraction : Part::ignored;
+    } else if (part != Part::ignored) {
+      decimal.add_digit(c - '0', part == Part::fraction);
+    }
+    in.advance();
+    c = in.peek();
+  }
+  if (c == 'e' || c == 'E') {
+    // The marker always follows a digit or a point here, so it is taken.
+    in.advance();
+    c = in.peek();
+    bool exponent_valid = part != Part::ignored;
+    if (c == '+' || c == '-' || is_digit(c)) {
+      if (c == '-' && exponent_valid) decimal.set_exponent_negative();
+      if (!is_digit(c)) {
+        in.advance();
+        c = in.peek();
+      }
+      while (is_digit(c) || c == '.') {
+        if (c == '.') {
+          exponent_valid = false;
+        } else if (exponent_valid) {
+          decimal.add_exponent_digit(c - '0');
+        }
+        in.advance();
+        c = in.peek();
+      }
+    }
+  }
+  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
+  result.value = std::bit_cast<float>(binary64_to_binary32(decimal.binary64_bits()) | sign_bit);
+  return result;
+}
+
+}  // namespace conv

@@ -1,0 +1,33 @@
+// The console services the loop takes from the platform: reading and writing the standard
+// streams, the test whether a stream is a terminal, closing, and the text of an error code.
+//
+// Everything platform-specific in the programs lives behind these functions; the loop reaches
+// them through a table of function pointers, so a test can put failing or trickling ones in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace conv {
+
+struct IoResult {
+  std::size_t bytes;  // bytes moved; 0 with error 0 means the end of input
+  int error;          // 0, or the platform's error number
+};
+
+struct SystemCalls {
+  // Reads what is there, at least one byte unless at the end; waits only when nothing is.
+  IoResult (*read)(int descriptor, char* buffer, std::size_t capacity);
+  // Writes all of it, or reports the error that stopped it.
+  int (*write_all)(int descriptor, const char* data, std::size_t size);
+  bool (*is_terminal)(int descriptor);
+  int (*close)(int descriptor);
+};
+
+// The platform's own services. On Windows the standard streams stay in text mode, so a line
+// end written as "\n" leaves as CR LF, and CR LF read comes in as "\n".
+const SystemCalls& platform_system_calls();
+
+std::string error_text(int error);
+
+}  // namespace conv

@@ -1,0 +1,9 @@
+// varu: converts lengths typed in millimetres into mils, one number at a time.
+#include "conversion/conversion_loop.hpp"
+#include "varu/millimetres_to_mils.hpp"
+
+int main() {
+  constexpr conv::Converter varu{"varu",
+                                 "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
+  return conv::run_conversion_loop(varu);
+}
