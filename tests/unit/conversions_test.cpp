@@ -1,1 +1,98 @@
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "tesk/mils_to_millimetres.hpp"
+#include "varu/millimetres_to_mils.hpp"
+
+namespace {
+
+struct Row {
+  std::uint32_t input;   // binary32 bit pattern of the value read
+  std::uint32_t answer;  // binary32 bit pattern of the answer
+};
+
+std::uint32_t bits(float x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+float value(std::uint32_t b) {
+  return std::bit_cast<float>(b);
+}
+
+void expect_rows(float (*convert)(float), const Row* begin, const Row* end) {
+  for (const Row* row = begin; row != end; ++row) {
+    EXPECT_EQ(bits(convert(value(row->input))), row->answer)
+        << std::hex << "input 0x" << row->input << " (" << value(row->input) << ")";
+  }
+}
+
+// Published answers: 1000 mils are 25.399999618530273 mm in binary32 (0x41CB3333).
+TEST(MilsToMillimetres, PublishedAnswers) {
+  const Row rows[] = {
+      {0x3F800000, 0x3CD013A9},                            // 1 -> 0.0254
+      {0x447A0000, 0x41CB3333},                            // 1000 -> 25.399999618530273
+      {0x421D7AE1, 0x3F7FFFDE},                            // 39.37 -> 0.999998
+      {0xC0A00000, 0xBE020C4A},                            // -5 -> -0.127
+      {0x7F800000, 0x7F800000},                            // infinity stays infinity
+      {0xFF800000, 0xFF800000}, {0x80000000, 0x80000000},  // -0 stays -0
+      {0x7F7FFFFF, 0x7CD013A8},                            // the largest finite value stays finite
+  };
+  expect_rows(tesk::mils_to_millimetres, std::begin(rows), std::end(rows));
+}
+
+TEST(MillimetresToMils, PublishedAnswers) {
+  const Row rows[] = {
+      {0x3F800000, 0x421D7AF6},  // 1 -> 39.370079
+      {0x41CB3333, 0x447A0000},  // 25.4 (as read) -> exactly 1000
+      {0x414B3333, 0x43FA0000},  // 12.7 -> exactly 500
+      {0x42C80000, 0x45761020},  // 100 -> 3937.0078125, a tie at six decimals
+      {0x420B999A, 0x44ABC081},  // 34.9 -> 1374.0157470703125 (not ...869140625)
+      {0x7CF0BDC2, 0x7F800000},  // 1e37 -> beyond binary32: infinity
+  };
+  expect_rows(varu::millimetres_to_mils, std::begin(rows), std::end(rows));
+}
+
+// Intermediates held in binary64 give other answers for these inputs; the extended format does
+// not. In tesk it happens only where the answer is subnormal.
+TEST(Conversions, DifferFromDoubleIntermediates) {
+  const Row varu_rows[] = {
+      {0x420B999A, 0x44ABC081},  // 34.9: double intermediates give 0x44ABC082
+      {0x40388312, 0x42E30203},  // 2.883: double intermediates give 0x42E30204
+  };
+  expect_rows(varu::millimetres_to_mils, std::begin(varu_rows), std::end(varu_rows));
+  const Row tesk_rows[] = {
+      {0x00001D4C, 0x000000BF},  // double intermediates give 0x000000BE
+  };
+  expect_rows(tesk::mils_to_millimetres, std::begin(tesk_rows), std::end(tesk_rows));
+}
+
+TEST(Conversions, NaNComesBackQuiet) {
+  EXPECT_EQ(bits(tesk::mils_to_millimetres(value(0x7F800001))), 0x7FC00001u);
+  EXPECT_EQ(bits(varu::millimetres_to_mils(value(0xFFC12345))), 0xFFC12345u);
+}
+
+// The x87 unit is the reference where long double is that format; every bit pattern class
+// (subnormal, normal, near overflow) is reached by uniform random bit patterns.
+TEST(Conversions, AgreeWithX87OnRandomInputs) {
+  if (std::numeric_limits<long double>::digits != 64) {
+    GTEST_SKIP() << "long double is not the x87 extended format here";
+  }
+  std::mt19937 random(1);
+  for (int i = 0; i < 10'000'000; ++i) {
+    const float x = value(random());
+    volatile long double mm = static_cast<long double>(x) * 2.54;
+    mm = mm / 100.0;
+    volatile long double mils = static_cast<long double>(x) / 2.54;
+    mils = mils * 100.0;
+    const long double tesk_reference = mm, varu_reference = mils;
+    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(static_cast<float>(tesk_reference)))
+        << std::hex << bits(x);
+    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(static_cast<float>(varu_reference)))
+        << std::hex << bits(x);
+  }
+}
+
+}  // namespace

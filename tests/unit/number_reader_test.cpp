@@ -1,1 +1,188 @@
+#include "conversion/number_reader.hpp"
+
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using conv::ReadOutcome;
+
+// A byte source over a string, which also tells where the reader stopped.
+class StringSource {
+ public:
+  explicit StringSource(std::string_view text) : text_(text) {}
+  int peek() const {
+    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : conv::end_of_input;
+  }
+  void advance() { ++next_; }
+  std::string_view rest() const { return text_.substr(next_); }
+
+ private:
+  std::string_view text_;
+  std::size_t next_ = 0;
+};
+
+std::uint32_t bits(float x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+
+struct NumberRow {
+  std::string text;
+  std::uint32_t value;    // binary32 bit pattern
+  std::string_view rest;  // what stays in the input
+};
+
+void expect_numbers(const NumberRow* begin, const NumberRow* end) {
+  for (const NumberRow* row = begin; row != end; ++row) {
+    StringSource in(row->text);
+    const conv::ReadResult got = conv::read_number(in);
+    EXPECT_EQ(got.outcome, ReadOutcome::number) << row->text;
+    EXPECT_EQ(bits(got.value), row->value)
+        << std::hex << "\"" << row->text << "\" read as 0x" << bits(got.value);
+    EXPECT_EQ(in.rest(), row->rest) << row->text;
+  }
+}
+
+constexpr std::uint32_t one = 0x3F800000;
+constexpr std::uint32_t positive_zero = 0x00000000;
+constexpr std::uint32_t negative_zero = 0x80000000;
+constexpr std::uint32_t infinity = 0x7F800000;
+
+TEST(NumberReader, Syntax) {
+  const NumberRow rows[] = {
+      {"1000\n0\n", 0x447A0000, "\n0\n"},   // the line end stays for the next read
+      {" \t\r\n\v\f 7 ", 0x40E00000, " "},  // white space of every kind is skipped
+      {"+5", 0x40A00000, ""},               // "+" is dropped
+      {"-5", 0xC0A00000, ""},
+      {"5.", 0x40A00000, ""},
+      {".5", 0x3F000000, ""},
+      {"1.2.3", bits(1.2f), ""},    // taken whole, read as 1.2
+      {"1.5e3.7", 0x44BB8000, ""},  // 1500
+      {"1e", one, ""},              // a marker without digits adds nothing
+      {"1e+", one, ""},
+      {"1e+x", one, "x"},
+      {"1ex", one, "x"},    // the marker is taken, the x is not
+      {"1e.5", one, ".5"},  // a point may not follow the marker at once
+      {"1e-.5", one, ""},   // but may follow its sign
+      {"2E2", 0x43480000, ""},
+      {"2e+2", 0x43480000, ""},
+      {"2e-1", bits(0.2f), ""},
+      {"1.2.3e5", bits(1.2f), ""},  // the exponent is past the valid part
+      {"1e5e6", 0x47C35000, "e6"},  // at most one marker
+      {"1e5.5", 0x47C35000, ""},
+      {"5abc", 0x40A00000, "abc"},
+      {"5-3", 0x40A00000, "-3"},
+      {"..5", positive_zero, ""},  // the valid part is the first point alone
+      {".", positive_zero, ""},
+      {"-.", negative_zero, ""},
+      {".e5", positive_zero, ""},
+      {"-0", negative_zero, ""},
+      {"0.0", positive_zero, ""},
+      {"0e5", positive_zero, ""},
+      {"000123.4500e-0002", bits(1.2345f), ""},
+  };
+  expect_numbers(std::begin(rows), std::end(rows));
+}
+
+// Values through the nearest binary64, then binary32.
+TEST(NumberReader, RangeEnds) {
+  const NumberRow rows[] = {
+      {"3.4028234663852886e38", 0x7F7FFFFF, ""},  // FLT_MAX exactly
+      {"3.4028235677973366e38", 0x7F800000, ""},  // onto the overflow midpoint
+      {"3.4028235677973362e38", 0x7F7FFFFF, ""},  // below it in binary64
+      {"1e39", infinity, ""},
+      {"-1e39", 0xFF800000, ""},
+      {"1.4e-45", 0x00000001, ""},  // the smallest subnormal
+      {"1e-44", 0x00000007, ""},
+      {"1e-46", positive_zero, ""},
+      {"7.0064923216240854e-46", positive_zero, ""},  // 2^-150: a tie, to zero
+      {"7.0064923216240862e-46", 0x00000001, ""},     // just above it
+      {"1.1754942e-38", 0x007FFFFF, ""},              // the largest subnormal
+      {"1.17549435e-38", 0x00800000, ""},             // the smallest normal
+      {"1e99999999999", infinity, ""},                // exponents of any length
+      {"1e-99999999999", positive_zero, ""},
+      {"0e99999999999", positive_zero, ""},
+      {"1e400", infinity, ""},  // beyond binary64 as well
+      {"-1e-400", negative_zero, ""},
+  };
+  expect_numbers(std::begin(rows), std::end(rows));
+}
+
+// A text near a binary32 midpoint can round to binary64 onto the midpoint itself, and then to
+// the even neighbour: rounding straight to binary32 would go the other way.
+TEST(NumberReader, RoundsThroughBinary64) {
+  const NumberRow rows[] = {
+      {"1.0000000596046448", one, ""},          // straight to binary32: 0x3F800001
+      {"1.000000059604644775390625", one, ""},  // the midpoint exactly: ties to even
+      {"1.0000000596046449", 0x3F800001, ""},   // rounds to binary64 above the midpoint
+  };
+  expect_numbers(std::begin(rows), std::end(rows));
+}
+
+TEST(NumberReader, LongTexts) {
+  // 64 and more characters are read in full with their exact value.
+  const std::string zeros(100, '0');
+  const std::string digits = "1" + zeros + "e-100";
+  const std::string fraction = "0." + zeros + "1e101";
+  const std::string long_ones(5000, '1');
+  const NumberRow rows[] = {
+      {digits, one, ""},
+      {fraction, one, ""},
+      {zeros + "25.4" + zeros + " ", 0x41CB3333, " "},
+      {long_ones, infinity, ""},
+      {"0." + long_ones, 0x3DE38E39, ""},  // 1/9
+  };
+  expect_numbers(std::begin(rows), std::end(rows));
+}
+
+struct SkipRow {
+  std::string_view text;
+  std::string_view reported;
+  std::string_view rest;
+};
+
+TEST(NumberReader, NotANumberIsSkippedToWhiteSpace) {
+  const SkipRow rows[] = {
+      {"abc 5", "abc", " 5"},
+      {"-", "-", ""},
+      {"+\n", "+", "\n"},
+      {"+-5 1", "+-5", " 1"},
+      {"-x5", "-x5", ""},
+      {"e5\t", "e5", "\t"},
+      {std::string_view("\x00\xFF\x1B\n", 4), std::string_view("\x00\xFF\x1B", 3), "\n"},
+      {"a123456789012345678901234567890123456789xyz! next",
+       "a123456789012345678901234567890123456789", " next"},
+  };
+  for (const SkipRow& row : rows) {
+    StringSource in(row.text);
+    const conv::ReadResult got = conv::read_number(in);
+    EXPECT_EQ(got.outcome, ReadOutcome::not_a_number) << row.text;
+    EXPECT_EQ(std::string_view(got.text, got.text_length), row.reported);
+    EXPECT_EQ(in.rest(), row.rest);
+  }
+}
+
+TEST(NumberReader, EndOfInput) {
+  for (const std::string_view text : {"", " ", "\n\n\r\n"}) {
+    StringSource in(text);
+    EXPECT_EQ(conv::read_number(in).outcome, ReadOutcome::end_of_input) << text;
+    EXPECT_EQ(in.rest(), "");
+  }
+}
+
+TEST(NumberReader, ReadsOneNumberAtATime) {
+  StringSource in("1 2\n0\n");
+  const std::uint32_t expected[] = {one, 0x40000000, positive_zero};
+  for (const std::uint32_t value : expected) {
+    const conv::ReadResult got = conv::read_number(in);
+    ASSERT_EQ(got.outcome, ReadOutcome::number);
+    EXPECT_EQ(bits(got.value), value);
+  }
+  EXPECT_EQ(in.rest(), "\n");
+}
+
+}  // namespace
