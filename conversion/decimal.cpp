@@ -1,0 +1,233 @@
+#include "conversion/decimal.hpp"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "conversion/decimal_big_unsigned.hpp"
+#include "conversion/wide_int.hpp"
+
+namespace conv {
+namespace {
+
+constexpr std::uint64_t binary64_infinity = 0x7FF0000000000000;
+constexpr std::uint32_t binary32_infinity = 0x7F800000;
+
+// Powers of five up to the largest below 2^64: 5^27 = 7450580596923828125.
+constexpr int max_small_power = 27;
+
+constexpr std::uint64_t power_of_five(int q) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < q; ++i) p *= 5;
+  return p;
+}
+
+// 5^q shifted up until its top bit is set, as a divisor: 5^q = divisor.value() * 2^-shift.
+struct ScaledPowerOfFive {
+  Divisor64 divisor;
+  int shift;
+};
+
+constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
+  const std::uint64_t p = power_of_five(q);
+  const int shift = std::countl_zero(p);
+  return {Divisor64(p << shift), shift};
+}
+
+template <std::size_t... q>
+constexpr std::array<ScaledPowerOfFive, sizeof...(q)> scaled_powers_of_five(
+    std::index_sequence<q...>) {
+  return {scaled_power_of_five(static_cast<int>(q))...};
+}
+
+constexpr auto divisors =
+    scaled_powers_of_five(std::make_index_sequence<std::size_t{max_small_power} + 1>{});
+
+// m >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `inexact` tells that the
+// true value lies above m by less than one unit of m's last bit.
+constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool inexact) {
+  const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
+  const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const bool up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
+  return kept + (up ? 1 : 0);
+}
+
+// The binary64 nearest to x = m * 2^exponent (m's top bit set), or to a value above x by less
+// than 2^exponent when `inexact`.
+std::uint64_t round_to_binary64(LeadingBits x) {
+  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
+  if (top > 1023) return binary64_infinity;
+  if (top >= -1022) {
+    // 53 significant bits; the rounded significand's hidden bit adds one to top + 1022, giving
+    // the biased exponent. A carry into the next binade adds one more, and out of the largest
+    // binade that gives the infinity pattern.
+    const std::uint64_t significand = shift_right_rounded(x.m, 11, x.inexact);
+    const std::uint64_t bits = (static_cast<std::uint64_t>(top + 1022) << 52) + significand;
+    return bits < binary64_infinity ? bits : binary64_infinity;
+  }
+  // Subnormal: the last bit is worth 2^-1074 and the biased exponent field is zero (it becomes
+  // one by itself when rounding reaches 2^-1022).
+  const int shift = 11 + (-1022 - top);
+  if (shift > 64) return 0;  // x < 2^-1075, below half the smallest subnormal
+  return shift_right_rounded(x.m, shift, x.inexact);
+}
+
+// Top 64 bits of a nonzero 128-bit value; value = result.m * 2^result.exponent (+ fraction).
+LeadingBits leading_bits(U128 v) {
+  if (v.hi == 0) {
+    const int zeros = std::countl_zero(v.lo);
+    return {v.lo << zeros, -zeros, false};
+  }
+  const int zeros = std::countl_zero(v.hi);
+  if (zeros == 0) return {v.hi, 64, v.lo != 0};
+  return {(v.hi << zeros) | (v.lo >> (64 - zeros)), 64 - zeros, (v.lo << zeros) != 0};
+}
+
+// n * 10^q for nonzero n and |q| <= max_small_power, exactly.
+std::uint64_t small_scale_to_binary64(std::uint64_t n, int q) {
+  if (q >= 0) {
+    // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
+    LeadingBits x = leading_bits(multiply_64x64(n, power_of_five(q)));
+    x.exponent += q;
+    return round_to_binary64(x);
+  }
+  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, their quotient
+  // lies in (1/2, 2), so (n * 2^64 or n * 2^63) / 5^k has exactly 64 bits, and its remainder
+  // tells whether anything is left.
+  const int k = -q;
+  const ScaledPowerOfFive& d = divisors[static_cast<std::size_t>(k)];
+  const int zeros = std::countl_zero(n);
+  const std::uint64_t normalized = n << zeros;
+  const bool at_least_divisor = normalized >= d.divisor.value();
+  const U128 numerator =
+      at_least_divisor ? U128{normalized >> 1, normalized << 63} : U128{normalized, 0};
+  const int numerator_shift = at_least_divisor ? 63 : 64;
+  const QuotientRemainder qr = d.divisor.divide(numerator);
+  return round_to_binary64({qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0});
+}
+
+// The range where a number 0.d1 d2 ... * 10^point needs converting: from 10^309 on it is beyond
+// the largest binary64, and below 10^-324 it is less than half the smallest subnormal.
+constexpr int largest_point = 309;
+constexpr int smallest_point = -323;
+
+// d * 10^e for e >= 0 and d * 10^e < 10^largest_point; the 2^e goes to the exponent.
+LeadingBits scaled_up(BigUnsigned& d, int e) {
+  static_assert(largest_point * 3322 / 1000 + 1 <= 64 * BigUnsigned::capacity);  // log2 10 < 3.322
+  for (int left = e; left > 0; left -= max_small_power) {
+    d.multiply_add(power_of_five(left < max_small_power ? left : max_small_power), 0);
+  }
+  LeadingBits result = d.leading_bits();
+  result.exponent += e;
+  return result;
+}
+
+// How many divisions by at most 5^27 make one by 5^k.
+constexpr int divisions(int k) {
+  return (k + max_small_power - 1) / max_small_power;
+}
+
+// d * 10^-k for k >= 1.
+//
+// d * 10^-k = floor(d * 2^s / P) * 2^(t - k - s) plus a fraction, where P is a product of c
+// divisors 5^j * 2^t_j (t = sum of t_j), each below 2^64, and s makes the quotient at least 2^63:
+// d >= 2^(bits - 1), so d * 2^s >= 2^(64c + 63) > P * 2^63. Floor divisions compose, and the
+// overall remainder is zero only if every step's is. d * 2^s has max(bits(d), 64c + 64) bits.
+LeadingBits scaled_down(BigUnsigned& d, int k) {
+  const int wanted = 64 * divisions(k) + 64 - d.bit_length();
+  const int s = wanted > 0 ? wanted : 0;
+  d.shift_left(s);
+  bool inexact = false;
+  int t = 0;
+  for (int left = k; left > 0; left -= max_small_power) {
+    const ScaledPowerOfFive& divisor =
+        divisors[static_cast<std::size_t>(left < max_small_power ? left : max_small_power)];
+    inexact = d.divide(divisor.divisor) || inexact;
+    t += divisor.shift;
+  }
+  LeadingBits result = d.leading_bits();
+  result.exponent += t - k - s;
+  result.inexact = result.inexact || inexact;
+  return result;
+}
+
+}  // namespace
+
+std::uint64_t Decimal::binary64_bits() const {
+  if (significant_ == 0) return 0;
+  // |point_|, |exponent_| <= count_limit, so the sum cannot overflow.
+  const std::int64_t point = point_ + (exponent_negative_ ? -exponent_ : exponent_);
+  // The number lies in [10^(point - 1), 10^point).
+  if (point > largest_point) return binary64_infinity;
+  if (point < smallest_point) return 0;
+
+  if (significant_ <= leading_digits) {
+    const std::int64_t q = point - significant_;
+    if (q >= -max_small_power && q <= max_small_power) {
+      return small_scale_to_binary64(leading_, static_cast<int>(q));
+    }
+  }
+
+  // The number is D * 10^e, plus less than 10^e when digits were dropped, with D the stored
+  // digits without their trailing zeros.
+  int count = significant_ < stored_digits ? static_cast<int>(significant_) : stored_digits;
+  while (digits_[count - 1] == 0) --count;  // d1 is not zero
+  const int e = static_cast<int>(point) - count;
+  if (count <= leading_digits && !dropped_nonzero_ && e >= -max_small_power &&
+      e <= max_small_power) {
+    std::uint64_t n = 0;
+    for (int i = 0; i < count; ++i) n = n * 10 + digits_[i];
+    return small_scale_to_binary64(n, e);
+  }
+
+  BigUnsigned d;
+  for (int i = 0; i < count;) {
+    // At most 19 digits at a time: 10^19 < 2^64.
+    std::uint64_t chunk = 0;
+    std::uint64_t scale = 1;
+    for (int j = 0; j < leading_digits && i < count; ++j, ++i) {
+      chunk = chunk * 10 + digits_[i];
+      scale *= 10;
+    }
+    d.multiply_add(scale, chunk);
+  }
+  // Here d < 10^stored_digits and -e <= stored_digits - smallest_point; log2 10 < 3.322.
+  static_assert(stored_digits * 3322 / 1000 + 1 <= 64 * BigUnsigned::capacity);
+  static_assert(64 * divisions(stored_digits - smallest_point) + 64 <= 64 * BigUnsigned::capacity);
+  LeadingBits result = e >= 0 ? scaled_up(d, e) : scaled_down(d, -e);
+  result.inexact = result.inexact || dropped_nonzero_;
+  return round_to_binary64(result);
+}
+
+std::uint32_t binary64_to_binary32(std::uint64_t bits) {
+  const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 32) & 0x80000000;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFF;
+  if (biased == 0x7FF) {
+    if (fraction == 0) return sign | binary32_infinity;
+    // NaN: the top 23 payload bits stay, and the quiet bit is set.
+    return sign | 0x7FC00000 | static_cast<std::uint32_t>(fraction >> 29);
+  }
+  // Zero and the binary64 subnormals (below 2^-1022) are far below half of 2^-149.
+  if (biased == 0) return sign;
+  const int top = biased - 1023;  // the value lies in [2^top, 2^(top + 1))
+  if (top > 127) return sign | binary32_infinity;
+  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+  if (top >= -126) {
+    // 24 significant bits; as for binary64, the hidden bit raises the exponent field by one
+    // and a carry out of the largest binade gives the infinity pattern.
+    const std::uint64_t rounded =
+        (static_cast<std::uint64_t>(top + 126) << 23) + shift_right_rounded(m, 29, false);
+    return sign |
+           static_cast<std::uint32_t>(rounded < binary32_infinity ? rounded : binary32_infinity);
+  }
+  // Subnormal: the last bit is worth 2^-149.
+  const int shift = 29 + (-126 - top);
+  if (shift > 53) return sign;  // the value is below 2^-150
+  return sign | static_cast<std::uint32_t>(shift_right_rounded(m, shift, false));
+}
+
+}  // namespace conv
