@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "passes.hpp"
+#include "program.hpp"
+#include "run.hpp"
+#include "transcript.hpp"
+
+namespace progtest {
+
+// One row of a table: an input and what the passes of the loop do with it.
+struct PassesCase {
+  std::string input;
+  std::vector<Pass> passes;
+};
+
+// A row of a table run on one program: parameterized tests take both programs times all rows.
+using Row = std::tuple<Which, std::size_t>;
+
+inline auto both_programs_times_rows(std::size_t rows) {
+  return testing::Combine(testing::Values(Which::kTesk, Which::kVaru),
+                          testing::Range<std::size_t>(0, rows));
+}
+
+// A test name for one row: the program, the row number and the input's letters and digits.
+std::string case_name(Which which, std::size_t row, std::string_view input);
+
+// The test name of a row of the given table.
+template <typename Table>
+std::string row_name(const testing::TestParamInfo<Row>& info, const Table& table) {
+  const std::size_t row = std::get<1>(info.param);
+  return case_name(std::get<0>(info.param), row, table[row].input);
+}
+
+// Runs the program on the input through files and through pipes; each must give the transcript.
+void expect_transcript(const Program& program, std::string_view input, const Transcript& expected);
+
+// The text with each "\n" turned into the platform's line end.
+std::string with_line_ends(std::string_view text);
+
+}  // namespace progtest

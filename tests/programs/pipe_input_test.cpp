@@ -1,0 +1,58 @@
+// Input from a pipe that stays open: the reader takes no more than the next number needs, and
+// output into a pipe waits in its buffer until something passes it on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "child.hpp"
+#include "expectations.hpp"
+#include "known_answers.hpp"
+
+namespace progtest {
+namespace {
+
+// Long enough that a program writing line by line shows it; a correct one costs only this wait.
+constexpr Duration kQuiet{300};
+
+class PipeInput : public testing::TestWithParam<Which> {};
+
+TEST_P(PipeInput, HandlesEachLineAsItArrives) {
+  const Which which = GetParam();
+  const Program& tested = program(which);
+  auto answer = [&](std::string_view input) {
+    return answer_line(answer_text(known_answer(input), which));
+  };
+  Child child(tested, {});
+
+  child.send("1000\n2\n");
+  EXPECT_TRUE(child.quiet_for(kQuiet)) << "output into a pipe left before its buffer was full";
+
+  // The message shows that "abc" was read without the pipe being closed; the output written
+  // before it is passed on first.
+  child.send("abc\n");
+  const std::string message = message_line(tested, "not a number: abc");
+  EXPECT_EQ(child.await_error(message.size()), message);
+  std::string written =
+      tested.prompt + answer("1000") + tested.prompt + answer("2") + tested.prompt;
+  EXPECT_EQ(child.await_output(written.size()), written);
+
+  child.send("xyz\n");
+  const std::string second = message_line(tested, "not a number: xyz");
+  EXPECT_EQ(child.await_error(message.size() + second.size()), message + second);
+  written += tested.prompt;
+  EXPECT_EQ(child.await_output(written.size()), written);
+
+  child.send("0\n");
+  written += tested.prompt + answer("0");
+  EXPECT_EQ(child.finish(), ExitStatus::exited(1));
+  EXPECT_EQ(child.output(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PipeInput, testing::Values(Which::kTesk, Which::kVaru),
+                         [](const testing::TestParamInfo<Which>& info) {
+                           return std::string(to_string(info.param));
+                         });
+
+}  // namespace
+}  // namespace progtest
