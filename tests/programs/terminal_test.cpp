@@ -99,7 +99,8 @@ TEST_P(Terminal, AnswersLinesFromAPipeAsTheyArrive) {
   shown += answer("1000") + tested().prompt;
   EXPECT_EQ(child.await_output(shown.size()), shown);
 
-  child.send("2\n");
+  // A blank ends a number as a line end does: no need to wait for the rest of the line.
+  child.send("2 ");
   shown += answer("2") + tested().prompt;
   EXPECT_EQ(child.await_output(shown.size()), shown);
 
