@@ -119,6 +119,7 @@ void Child::start(const Program& program, const Setup& setup) {
     throw std::invalid_argument("unsupported stream connection");
   }
   input_is_terminal_ = setup.input.kind == Stream::Kind::kTerminal;
+  input_is_pipe_ = setup.input.kind == Stream::Kind::kPipe;
   const bool on_terminal = input_is_terminal_ || setup.output.kind == Stream::Kind::kTerminal;
 
   std::vector<std::string> words = program.command;
@@ -183,6 +184,7 @@ int Child::input_fd() const {
 }
 
 void Child::send(std::string_view bytes) {
+  if (!input_is_terminal_ && !input_is_pipe_) throw std::logic_error("input is not a pipe");
   if (reaped_) return;
   pending_input_.append(bytes);
   if (!pump(deadline(), [this] { return pending_input_.empty(); })) {

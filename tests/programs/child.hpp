@@ -70,7 +70,8 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // Writes bytes to the child's standard input, reading its output meanwhile.
+  // Writes bytes to the child's standard input (a pipe or the terminal), reading its output
+  // meanwhile. Bytes the child no longer reads (it has ended) are dropped.
   void send(std::string_view bytes);
   // Ends the input (after what was sent) when it is a pipe.
   void close_input();
@@ -108,6 +109,7 @@ class Child {
   ExitStatus status_{ExitStatus::Kind::kTimedOut, 0};
 
   bool input_is_terminal_ = false;
+  bool input_is_pipe_ = false;
   int terminal_ = -1;  // the pseudo-terminal's master side
   int input_ = -1;     // write end of the input pipe
   int output_fd_ = -1;
