@@ -27,15 +27,22 @@ class InputBuffer {
   }
   void advance() { ++next_; }
 
+  // The bytes read but not yet taken, for readers that take several at once; a zero byte always
+  // follows them.
+  const char* buffered_begin() const { return buffer_ + next_; }
+  const char* buffered_end() const { return buffer_ + end_; }
+  void consume_to(const char* position) { next_ = static_cast<std::size_t>(position - buffer_); }
+
   // The error that ended the input early, or 0.
   int error() const { return error_; }
 
  private:
   bool refill() {
     if (finished_) return false;
-    const IoResult got = calls_.read(descriptor_, buffer_, sizeof buffer_);
+    const IoResult got = calls_.read(descriptor_, buffer_, stream_buffer_size);
     next_ = 0;
     end_ = got.bytes;
+    buffer_[end_] = '\0';
     if (got.bytes == 0) {
       // Once ended, the input stays ended: a terminal's end-of-file is not read past.
       finished_ = true;
@@ -50,7 +57,7 @@ class InputBuffer {
   std::size_t end_ = 0;
   bool finished_ = false;
   int error_ = 0;
-  char buffer_[stream_buffer_size];
+  char buffer_[stream_buffer_size + 1] = {};  // one more for the zero byte after the data
 };
 
 class OutputBuffer {

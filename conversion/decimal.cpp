@@ -16,13 +16,19 @@ constexpr std::uint64_t binary64_infinity = 0x7FF0000000000000;
 constexpr std::uint32_t binary32_infinity = 0x7F800000;
 
 // Powers of five up to the largest below 2^64: 5^27 = 7450580596923828125.
-constexpr int max_small_power = 27;
+constexpr int max_small_power = short_decimal_max_exponent;
 
 constexpr std::uint64_t power_of_five(int q) {
   std::uint64_t p = 1;
   for (int i = 0; i < q; ++i) p *= 5;
   return p;
 }
+
+constexpr auto powers_of_five = [] {
+  std::array<std::uint64_t, max_small_power + 1> powers{};
+  for (int q = 0; q <= max_small_power; ++q) powers[static_cast<std::size_t>(q)] = power_of_five(q);
+  return powers;
+}();
 
 // 5^q shifted up until its top bit is set, as a divisor: 5^q = divisor.value() * 2^-shift.
 struct ScaledPowerOfFive {
@@ -86,29 +92,6 @@ LeadingBits leading_bits(U128 v) {
   return {(v.hi << zeros) | (v.lo >> (64 - zeros)), 64 - zeros, (v.lo << zeros) != 0};
 }
 
-// n * 10^q for nonzero n and |q| <= max_small_power, exactly.
-std::uint64_t small_scale_to_binary64(std::uint64_t n, int q) {
-  if (q >= 0) {
-    // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
-    LeadingBits x = leading_bits(multiply_64x64(n, power_of_five(q)));
-    x.exponent += q;
-    return round_to_binary64(x);
-  }
-  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, their quotient
-  // lies in (1/2, 2), so (n * 2^64 or n * 2^63) / 5^k has exactly 64 bits, and its remainder
-  // tells whether anything is left.
-  const int k = -q;
-  const ScaledPowerOfFive& d = divisors[static_cast<std::size_t>(k)];
-  const int zeros = std::countl_zero(n);
-  const std::uint64_t normalized = n << zeros;
-  const bool at_least_divisor = normalized >= d.divisor.value();
-  const U128 numerator =
-      at_least_divisor ? U128{normalized >> 1, normalized << 63} : U128{normalized, 0};
-  const int numerator_shift = at_least_divisor ? 63 : 64;
-  const QuotientRemainder qr = d.divisor.divide(numerator);
-  return round_to_binary64({qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0});
-}
-
 // The range where a number 0.d1 d2 ... * 10^point needs converting: from 10^309 on it is beyond
 // the largest binary64, and below 10^-324 it is less than half the smallest subnormal.
 constexpr int largest_point = 309;
@@ -154,7 +137,46 @@ LeadingBits scaled_down(BigUnsigned& d, int k) {
   return result;
 }
 
+// n * 10^q for nonzero n and |q| <= max_small_power, as its leading 64 bits.
+LeadingBits short_decimal_bits(std::uint64_t n, int q) {
+  if (q >= 0) {
+    // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
+    LeadingBits x = leading_bits(multiply_64x64(n, powers_of_five[static_cast<std::size_t>(q)]));
+    x.exponent += q;
+    return x;
+  }
+  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, their quotient
+  // lies in (1/2, 2), so (n * 2^64 or n * 2^63) / 5^k has exactly 64 bits, and its remainder
+  // tells whether anything is left.
+  const int k = -q;
+  const ScaledPowerOfFive& d = divisors[static_cast<std::size_t>(k)];
+  const int zeros = std::countl_zero(n);
+  const std::uint64_t normalized = n << zeros;
+  const bool at_least_divisor = normalized >= d.divisor.value();
+  const U128 numerator =
+      at_least_divisor ? U128{normalized >> 1, normalized << 63} : U128{normalized, 0};
+  const int numerator_shift = at_least_divisor ? 63 : 64;
+  const QuotientRemainder qr = d.divisor.divide(numerator);
+  return {qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0};
+}
+
 }  // namespace
+
+std::uint64_t short_decimal_to_binary64(std::uint64_t n, int q) {
+  return n == 0 ? 0 : round_to_binary64(short_decimal_bits(n, q));
+}
+
+std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
+  if (n == 0) return 0;
+  // 10^-19 <= x < 10^38 lies inside the normal binary32 range, so the two roundings are plain
+  // shifts: 11 bits off for binary64 (with the remainder's say), then 29 exact bits for binary32.
+  // A carry to 2^53 or 2^24 lands on the next power of two and raises the exponent by itself.
+  const LeadingBits x = short_decimal_bits(n, q);
+  const std::uint64_t binary64_significand = shift_right_rounded(x.m, 11, x.inexact);
+  const std::uint64_t significand = shift_right_rounded(binary64_significand, 29, false);
+  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
+  return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+}
 
 std::uint64_t Decimal::binary64_bits() const {
   if (significant_ == 0) return 0;
@@ -167,7 +189,7 @@ std::uint64_t Decimal::binary64_bits() const {
   if (significant_ <= leading_digits) {
     const std::int64_t q = point - significant_;
     if (q >= -max_small_power && q <= max_small_power) {
-      return small_scale_to_binary64(leading_, static_cast<int>(q));
+      return short_decimal_to_binary64(leading_, static_cast<int>(q));
     }
   }
 
@@ -180,7 +202,7 @@ std::uint64_t Decimal::binary64_bits() const {
       e <= max_small_power) {
     std::uint64_t n = 0;
     for (int i = 0; i < count; ++i) n = n * 10 + digits_[i];
-    return small_scale_to_binary64(n, e);
+    return short_decimal_to_binary64(n, e);
   }
 
   BigUnsigned d;

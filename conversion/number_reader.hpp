@@ -17,6 +17,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,9 +49,60 @@ constexpr bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// A source that also shows the bytes it holds, so that a short number can be taken in one go.
+// The byte at buffered_end() can be read and is never a digit or a point: the scans below stop
+// there without a bounds check of their own.
+template <class Source>
+concept BufferedSource = requires(Source& in, const char* position) {
+  { in.buffered_begin() } -> std::same_as<const char*>;
+  { in.buffered_end() } -> std::same_as<const char*>;
+  in.consume_to(position);
+};
+
+// The common case, taken straight from the buffer: white space, an optional sign, then at most 19
+// digits with at most one point among them, ended by a byte that cannot continue the number and
+// is already buffered. It reads exactly what the general reader would; anything else is left to
+// that reader, with at most the white space consumed.
+template <BufferedSource Source>
+bool read_short_number(Source& in, float& value) {
+  const char* p = in.buffered_begin();
+  const char* const end = in.buffered_end();
+  while (p != end && is_white_space(static_cast<unsigned char>(*p))) ++p;
+  in.consume_to(p);
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
+  std::uint64_t n = 0;
+  const char* const integer = p;
+  for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
+    n = n * 10 + digit;
+  }
+  std::ptrdiff_t digits = p - integer;
+  int q = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
+      n = n * 10 + digit;
+    }
+    q = -static_cast<int>(p - fraction);
+    digits -= q;
+  }
+  constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
+  if (p >= end || digits == 0 || digits > max_digits || *p == '.' || *p == 'e' || *p == 'E') {
+    return false;
+  }
+  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
+  value = std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit);
+  in.consume_to(p);
+  return true;
+}
+
 template <class Source>
 ReadResult read_number(Source& in) {
   ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
+  if constexpr (BufferedSource<Source>) {
+    if (in.peek() != end_of_input && read_short_number(in, result.value)) return result;
+  }
   int c = in.peek();
   while (is_white_space(c)) {
     in.advance();

@@ -407,5 +407,22 @@ TEST(NarrowingDoubleRounding, FollowsBinary64) {
   EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)), 0x3F800001u);
 }
 
+// The one-step rounding of short decimals to binary32 against the two steps it stands for, over
+// every exponent it takes and significands of every length, ties in binary32 included (n * 2^k
+// with a 25th significant bit, and those nudged by one).
+TEST(ShortDecimalToBinary32, AgreesWithTwoRoundings) {
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 2'000'000; ++i) {
+    std::uint64_t n = random() >> (random() % 64);
+    if (i % 4 == 0) n = ((random() % (1 << 25)) | 1) << (random() % 39);
+    if (i % 8 == 0) n += random() % 3 - 1;
+    if (n >= 10'000'000'000'000'000'000u) n /= 10;
+    const int q = static_cast<int>(random() % 39) - 19;
+    ASSERT_EQ(short_decimal_to_binary32(n, q),
+              binary64_to_binary32(short_decimal_to_binary64(n, q)))
+        << n << "e" << q;
+  }
+}
+
 }  // namespace
 }  // namespace conv

@@ -1,11 +1,17 @@
 #include "conversion/number_reader.hpp"
 
+#include "conversion/byte_streams.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -29,6 +35,36 @@ class StringSource {
 std::uint32_t bits(float x) {
   return std::bit_cast<std::uint32_t>(x);
 }
+
+// Reads of a text in pieces of a given size through the system-call table; the table holds plain
+// function pointers, so the text in use is reached through a pointer of this file's own.
+struct ByteByByteReads;
+ByteByByteReads* active_reads = nullptr;
+
+struct ByteByByteReads {
+  std::string_view text;
+  std::size_t piece;
+  std::size_t next = 0;
+
+  ByteByByteReads(std::string_view t, std::size_t p) : text(t), piece(p) { active_reads = this; }
+  ~ByteByByteReads() { active_reads = nullptr; }
+
+  conv::SystemCalls calls() const {
+    return {[](int, char* buffer, std::size_t capacity) -> conv::IoResult {
+              ByteByByteReads& r = *active_reads;
+              const std::size_t size = std::min({capacity, r.piece, r.text.size() - r.next});
+              std::memcpy(buffer, r.text.data() + r.next, size);
+              r.next += size;
+              return {size, 0};
+            },
+            nullptr, nullptr, nullptr};
+  }
+
+  // How much of the text the reader has taken: what was handed out less what is still buffered.
+  std::size_t taken_by(const conv::InputBuffer& in) const {
+    return next - static_cast<std::size_t>(in.buffered_end() - in.buffered_begin());
+  }
+};
 
 struct NumberRow {
   std::string text;
@@ -183,6 +219,43 @@ TEST(NumberReader, ReadsOneNumberAtATime) {
     EXPECT_EQ(bits(got.value), value);
   }
   EXPECT_EQ(in.rest(), "\n");
+}
+
+// The bulk reader takes short numbers straight from the input buffer. Read through the real input
+// buffer in pieces of every size, each text must give what the general reader gives byte by
+// byte: the same outcomes, values and stopping points.
+TEST(NumberReader, BufferedReadsAgreeWithByteByByte) {
+  std::vector<std::string> texts = {
+      "1000\n0\n",
+      "  -12.5\t+7 .5 5. . -. 1.2.3 1e5 1e 2E-3 5abc -x 12345678901234567890 ",
+      "1234567890123456789 0.0000000000000000001 99999999999999999999.5 +-1 ",
+      "3.4028235e38 1e39 0.000 -0 00000000000000000001.5e1 ",
+  };
+  std::mt19937 random(3);
+  const std::string alphabet = "0123456789..--+eE \nx";
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (int j = random() % 60; j > 0; --j) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u, 100000u}) {
+      ByteByByteReads reads{text, piece};
+      const conv::SystemCalls calls = reads.calls();
+      conv::InputBuffer buffered(calls, 0);
+      StringSource plain(text);
+      for (;;) {
+        const conv::ReadResult want = conv::read_number(plain);
+        const conv::ReadResult got = conv::read_number(buffered);
+        ASSERT_EQ(got.outcome, want.outcome) << text << " in pieces of " << piece;
+        ASSERT_EQ(bits(got.value), bits(want.value)) << text << " in pieces of " << piece;
+        ASSERT_EQ(std::string_view(got.text, got.text_length),
+                  std::string_view(want.text, want.text_length));
+        if (want.outcome == ReadOutcome::end_of_input) break;
+        ASSERT_EQ(reads.taken_by(buffered), text.size() - plain.rest().size()) << text;
+      }
+    }
+  }
 }
 
 }  // namespace
