@@ -47,15 +47,89 @@ constexpr ExtendedDivisor divisor_from_binary64(std::uint64_t bits) {
   return {Divisor64(value.significand), value.exponent, value.negative};
 }
 
-Extended multiply(Extended a, Extended b);
-Extended divide(Extended a, const ExtendedDivisor& b);
+namespace detail {
 
-// A finite, non-zero binary32 as an extended value, exactly.
-Extended extended_from_binary32(std::uint32_t bits);
+inline constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
-// The nearest binary32 (ties to even), through the subnormals to zero and past the largest finite
-// value to infinity, as a bit pattern.
-std::uint32_t round_to_binary32(Extended value);
+// Rounds significand + rest / 2^64 to an integer, to nearest with ties to even; `rest` holds the
+// dropped bits with the first of them in its top bit. A carry out of the top bit turns the
+// significand back into 2^63 and raises the exponent.
+inline Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t rest,
+                                      std::int32_t exponent, bool negative) {
+  if (rest > top_bit || (rest == top_bit && (significand & 1) != 0)) {
+    significand += 1;
+    if (significand == 0) {
+      significand = top_bit;
+      exponent += 1;
+    }
+  }
+  return {significand, exponent, negative};
+}
+
+}  // namespace detail
+
+inline Extended multiply(Extended a, Extended b) {
+  // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128).
+  const U128 product = multiply_64x64(a.significand, b.significand);
+  const bool negative = a.negative != b.negative;
+  if ((product.hi & detail::top_bit) != 0) {
+    return detail::round_to_nearest_even(product.hi, product.lo, a.exponent + b.exponent + 1,
+                                         negative);
+  }
+  return detail::round_to_nearest_even((product.hi << 1) | (product.lo >> 63), product.lo << 1,
+                                       a.exponent + b.exponent, negative);
+}
+
+inline Extended divide(Extended a, const ExtendedDivisor& b) {
+  const std::uint64_t d = b.significand.value();
+  const bool negative = a.negative != b.negative;
+  // The dividend is scaled by 2^64 or 2^63 so that the quotient lands in [2^63, 2^64).
+  const bool below = a.significand < d;
+  const U128 dividend =
+      below ? U128{a.significand, 0} : U128{a.significand >> 1, a.significand << 63};
+  const QuotientRemainder qr = b.significand.divide(dividend);
+  const std::int32_t exponent = a.exponent - b.exponent - (below ? 1 : 0);
+  // The remainder against half the divisor decides the rounding; d - r cannot overflow.
+  const std::uint64_t rest = qr.remainder == 0                  ? 0
+                             : qr.remainder < d - qr.remainder  ? 1
+                             : qr.remainder == d - qr.remainder ? detail::top_bit
+                                                                : detail::top_bit + 1;
+  return detail::round_to_nearest_even(qr.quotient, rest, exponent, negative);
+}
+
+inline Extended extended_from_binary32(std::uint32_t bits) {
+  constexpr std::uint32_t fraction_mask = (std::uint32_t{1} << 23) - 1;
+  const std::uint64_t fraction = bits & fraction_mask;
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  const bool negative = (bits >> 31) != 0;
+  if (biased == 0) {  // subnormal: fraction * 2^-149
+    const int shift = std::countl_zero(fraction);
+    return {fraction << shift, -149 + 63 - shift, negative};
+  }
+  return {(fraction | (std::uint64_t{1} << 23)) << 40, biased - 127, negative};
+}
+
+inline std::uint32_t round_to_binary32(Extended value) {
+  constexpr std::uint32_t infinity = 0x7F800000;
+  constexpr std::int32_t min_normal_exponent = -126;
+  const std::uint32_t sign = value.negative ? 0x80000000 : 0;
+  if (value.exponent > 127) return sign | infinity;
+  // A normal result keeps 24 of the 64 bits; each step below 2^-126 keeps one bit fewer.
+  const bool subnormal = value.exponent < min_normal_exponent;
+  const std::int32_t dropped = 40 + (subnormal ? min_normal_exponent - value.exponent : 0);
+  if (dropped > 64) return sign;  // below 2^-150: nearer to zero than to 2^-149
+  const std::uint64_t kept = dropped == 64 ? 0 : value.significand >> dropped;
+  const std::uint64_t rest =
+      dropped == 64 ? value.significand : value.significand << (64 - dropped);
+  const std::uint64_t rounded =
+      detail::round_to_nearest_even(kept, rest, value.exponent, value.negative).significand;
+  // The significand, its leading bit included, goes onto the biased exponent less one, so that a
+  // carry out of the significand (or out of the subnormal range) raises the exponent by itself.
+  const std::uint32_t biased_less_one =
+      subnormal ? 0 : static_cast<std::uint32_t>(value.exponent + 126);
+  const std::uint32_t magnitude = (biased_less_one << 23) + static_cast<std::uint32_t>(rounded);
+  return sign | (magnitude >= infinity ? infinity : magnitude);
+}
 
 // Applies an operation on extended values to a binary32, the special values aside: zeros and
 // infinities keep their kind and sign, and a NaN comes back quiet, as the x87 unit returns them.
