@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace conv {
 namespace {
@@ -33,9 +34,13 @@ void write_digits_backwards(std::uint32_t value, int count, char* end) {
   if (count == 1) end[-1] = static_cast<char>('0' + value);
 }
 
+// Counted with comparisons rather than a loop: the count varies from number to number, and a
+// loop's exit would be mispredicted.
 int decimal_digit_count(std::uint32_t value) {
+  constexpr std::uint32_t bounds[] = {10,      100,      1000,      10000,     100000,
+                                      1000000, 10000000, 100000000, 1000000000};
   int count = 1;
-  for (std::uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) ++count;
+  for (const std::uint32_t bound : bounds) count += value >= bound ? 1 : 0;
   return count;
 }
 
@@ -117,7 +122,9 @@ Fixed6 round_to_micros(std::uint32_t significand, int shift) {
   auto micros = static_cast<std::uint32_t>(scaled >> s);
   const std::uint64_t dropped = scaled & below_point;
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
-  if (dropped > half || (dropped == half && (micros & 1) != 0)) ++micros;
+  // Bitwise rather than short-circuit logic, so that no branch depends on the data.
+  micros += static_cast<std::uint32_t>(dropped > half) |
+            (static_cast<std::uint32_t>(dropped == half) & micros & 1);
   if (micros == micros_per_unit) {
     micros = 0;
     ++integer;
@@ -157,8 +164,16 @@ std::size_t write_answer_text(float value, char* out) {
 
   if (exponent < 0) {
     const Fixed6 rounded = round_to_micros(significand, -exponent);
-    if (negative && (rounded.integer != 0 || rounded.micros != 0)) *out++ = '-';
-    out = write_uint32(rounded.integer, out);
+    *out = '-';
+    out += negative && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
+    // The integer part (below 2^24 < 10^8) goes out as eight digits from which its leading zeros
+    // are skipped: one fixed-size copy instead of a loop whose length depends on the number. The
+    // bytes the copy puts beyond the digits are overwritten by the point and the decimals.
+    char integer_digits[8];
+    write_digits_backwards(rounded.integer, 8, integer_digits + 8);
+    const int count = decimal_digit_count(rounded.integer);
+    std::memcpy(out, integer_digits + 8 - count, sizeof integer_digits);
+    out += count;
     *out++ = '.';
     write_digits_backwards(rounded.micros, 6, out + 6);
     out += 6;

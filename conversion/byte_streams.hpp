@@ -28,7 +28,7 @@ class InputBuffer {
   void advance() { ++next_; }
 
   // The bytes read but not yet taken, for readers that take several at once; a zero byte always
-  // follows them.
+  // follows them, and eight bytes can be read from anywhere up to it.
   const char* buffered_begin() const { return buffer_ + next_; }
   const char* buffered_end() const { return buffer_ + end_; }
   void consume_to(const char* position) { next_ = static_cast<std::size_t>(position - buffer_); }
@@ -57,7 +57,7 @@ class InputBuffer {
   std::size_t end_ = 0;
   bool finished_ = false;
   int error_ = 0;
-  char buffer_[stream_buffer_size + 1] = {};  // one more for the zero byte after the data
+  char buffer_[stream_buffer_size + 8] = {};  // room for the zero byte and a last eight-byte read
 };
 
 class OutputBuffer {

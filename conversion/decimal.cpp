@@ -57,8 +57,12 @@ constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool ine
   const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
   const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  const bool up = rest > half || (rest == half && (inexact || (kept & 1) != 0));
-  return kept + (up ? 1 : 0);
+  // Bitwise rather than short-circuit logic: the direction depends on the data, and as a branch
+  // it would be mispredicted half the time.
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(rest > half) |
+      (static_cast<std::uint64_t>(rest == half) & (static_cast<std::uint64_t>(inexact) | kept) & 1);
+  return kept + up;
 }
 
 // The binary64 nearest to x = m * 2^exponent (m's top bit set), or to a value above x by less
@@ -152,10 +156,9 @@ LeadingBits short_decimal_bits(std::uint64_t n, int q) {
   const ScaledPowerOfFive& d = divisors[static_cast<std::size_t>(k)];
   const int zeros = std::countl_zero(n);
   const std::uint64_t normalized = n << zeros;
-  const bool at_least_divisor = normalized >= d.divisor.value();
-  const U128 numerator =
-      at_least_divisor ? U128{normalized >> 1, normalized << 63} : U128{normalized, 0};
-  const int numerator_shift = at_least_divisor ? 63 : 64;
+  const std::uint64_t at_least_divisor = normalized >= d.divisor.value() ? 1 : 0;
+  const U128 numerator{normalized >> at_least_divisor, (normalized << 63) & (0 - at_least_divisor)};
+  const int numerator_shift = 64 - static_cast<int>(at_least_divisor);
   const QuotientRemainder qr = d.divisor.divide(numerator);
   return {qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0};
 }

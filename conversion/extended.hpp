@@ -51,50 +51,55 @@ namespace detail {
 
 inline constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
-// Rounds significand + rest / 2^64 to an integer, to nearest with ties to even; `rest` holds the
-// dropped bits with the first of them in its top bit. A carry out of the top bit turns the
-// significand back into 2^63 and raises the exponent.
-inline Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t rest,
-                                      std::int32_t exponent, bool negative) {
-  if (rest > top_bit || (rest == top_bit && (significand & 1) != 0)) {
-    significand += 1;
-    if (significand == 0) {
-      significand = top_bit;
-      exponent += 1;
-    }
+// Adds the rounding increment `up` (0 or 1); a carry out of the top bit turns the significand
+// back into 2^63 and raises the exponent.
+inline Extended round_up_by(std::uint64_t significand, std::uint64_t up, std::int32_t exponent,
+                            bool negative) {
+  significand += up;
+  if (significand == 0) {
+    significand = top_bit;
+    exponent += 1;
   }
   return {significand, exponent, negative};
+}
+
+// Rounds significand + rest / 2^64 to an integer, to nearest with ties to even; `rest` holds the
+// dropped bits with the first of them in its top bit. The decision is bitwise rather than
+// short-circuit logic: it depends on the data and would only be mispredicted as a branch.
+inline Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t rest,
+                                      std::int32_t exponent, bool negative) {
+  const std::uint64_t up = static_cast<std::uint64_t>(rest > top_bit) |
+                           (static_cast<std::uint64_t>(rest == top_bit) & significand & 1);
+  return round_up_by(significand, up, exponent, negative);
 }
 
 }  // namespace detail
 
 inline Extended multiply(Extended a, Extended b) {
-  // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128).
+  // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): its top bit is
+  // bit 127 or bit 126, and a product below 2^127 moves up one place.
   const U128 product = multiply_64x64(a.significand, b.significand);
-  const bool negative = a.negative != b.negative;
-  if ((product.hi & detail::top_bit) != 0) {
-    return detail::round_to_nearest_even(product.hi, product.lo, a.exponent + b.exponent + 1,
-                                         negative);
-  }
-  return detail::round_to_nearest_even((product.hi << 1) | (product.lo >> 63), product.lo << 1,
-                                       a.exponent + b.exponent, negative);
+  const int low = 1 - static_cast<int>(product.hi >> 63);
+  const std::uint64_t significand = (product.hi << low) | ((product.lo >> 63) & low);
+  return detail::round_to_nearest_even(significand, product.lo << low,
+                                       a.exponent + b.exponent + 1 - low, a.negative != b.negative);
 }
 
 inline Extended divide(Extended a, const ExtendedDivisor& b) {
   const std::uint64_t d = b.significand.value();
-  const bool negative = a.negative != b.negative;
-  // The dividend is scaled by 2^64 or 2^63 so that the quotient lands in [2^63, 2^64).
-  const bool below = a.significand < d;
-  const U128 dividend =
-      below ? U128{a.significand, 0} : U128{a.significand >> 1, a.significand << 63};
+  // The dividend is scaled by 2^64, or by 2^63 when a >= d, so that the quotient lands in
+  // [2^63, 2^64).
+  const std::uint64_t at_least = a.significand >= d ? 1 : 0;
+  const U128 dividend{a.significand >> at_least, (a.significand << 63) & (0 - at_least)};
   const QuotientRemainder qr = b.significand.divide(dividend);
-  const std::int32_t exponent = a.exponent - b.exponent - (below ? 1 : 0);
-  // The remainder against half the divisor decides the rounding; d - r cannot overflow.
-  const std::uint64_t rest = qr.remainder == 0                  ? 0
-                             : qr.remainder < d - qr.remainder  ? 1
-                             : qr.remainder == d - qr.remainder ? detail::top_bit
-                                                                : detail::top_bit + 1;
-  return detail::round_to_nearest_even(qr.quotient, rest, exponent, negative);
+  // The remainder against the rest of the divisor (d - r cannot overflow) says whether the
+  // dropped part is above, at or below one half.
+  const std::uint64_t other = d - qr.remainder;
+  const std::uint64_t up = static_cast<std::uint64_t>(qr.remainder > other) |
+                           (static_cast<std::uint64_t>(qr.remainder == other) & qr.quotient & 1);
+  return detail::round_up_by(qr.quotient, up,
+                             a.exponent - b.exponent - 1 + static_cast<std::int32_t>(at_least),
+                             a.negative != b.negative);
 }
 
 inline Extended extended_from_binary32(std::uint32_t bits) {

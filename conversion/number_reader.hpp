@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "conversion/decimal.hpp"
+#include "conversion/digit_scan.hpp"
 
 namespace conv {
 
@@ -50,14 +51,29 @@ constexpr bool is_digit(int c) {
 }
 
 // A source that also shows the bytes it holds, so that a short number can be taken in one go.
-// The byte at buffered_end() can be read and is never a digit or a point: the scans below stop
-// there without a bounds check of their own.
+// The byte at buffered_end() is never a digit or a point, and eight bytes can be read from any
+// position up to it: the scans below stop there without a bounds check of their own.
 template <class Source>
 concept BufferedSource = requires(Source& in, const char* position) {
   { in.buffered_begin() } -> std::same_as<const char*>;
   { in.buffered_end() } -> std::same_as<const char*>;
   in.consume_to(position);
 };
+
+inline constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,     10000,
+                                                        100000, 1000000, 10000000, 100000000};
+
+// Appends the run of digits at p to n, eight at a time, and returns the end of the run.
+inline const char* take_digits(const char* p, std::uint64_t& n) {
+  for (;;) {
+    const std::uint64_t bytes = load_eight_bytes(p);
+    const int count = leading_digit_count(bytes);
+    if (count == 0) return p;
+    n = n * small_powers_of_ten[count] + digits_value(bytes, count);
+    p += count;
+    if (count < 8) return p;
+  }
+}
 
 // The common case, taken straight from the buffer: white space, an optional sign, then at most 19
 // digits with at most one point among them, ended by a byte that cannot continue the number and
@@ -74,16 +90,12 @@ bool read_short_number(Source& in, float& value) {
   // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
   std::uint64_t n = 0;
   const char* const integer = p;
-  for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
-    n = n * 10 + digit;
-  }
+  p = take_digits(p, n);
   std::ptrdiff_t digits = p - integer;
   int q = 0;
   if (*p == '.') {
     const char* const fraction = ++p;
-    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p) {
-      n = n * 10 + digit;
-    }
+    p = take_digits(p, n);
     q = -static_cast<int>(p - fraction);
     digits -= q;
   }

@@ -1,0 +1,52 @@
+// Runs of ASCII digits taken eight bytes at a time: how many of the next eight bytes are digits,
+// and the value of those digits, with no loop over the bytes.
+//
+// Promise: the same counts and values as a byte-by-byte scan, on little- and big-endian machines
+// alike. Eight bytes from the position on must be readable.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace conv {
+
+// The next eight bytes with the first one lowest, whatever the machine's byte order.
+inline std::uint64_t load_eight_bytes(const char* p) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, bytes >>= 8) swapped = (swapped << 8) | (bytes & 0xFF);
+    bytes = swapped;
+  }
+  return bytes;
+}
+
+// How many of the eight bytes, from the lowest, are digits before the first that is not one.
+// A byte b is a digit when b, b - 0x30 and b + 0x46 all have their top bit clear (below 0x30 the
+// subtraction wraps, from 0x3A on the addition reaches 0x80); done on all eight bytes at once, a
+// borrow or carry crossing bytes only spoils bytes after the first non-digit, which do not count.
+inline int leading_digit_count(std::uint64_t bytes) {
+  constexpr std::uint64_t zeros = 0x3030303030303030;      // '0' in every byte
+  constexpr std::uint64_t past_nine = 0x4646464646464646;  // 0x80 - 0x3A: ':' and up reach 0x80
+  constexpr std::uint64_t top_bits = 0x8080808080808080;
+  const std::uint64_t not_digit = ((bytes + past_nine) | (bytes - zeros) | bytes) & top_bits;
+  return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first `count` (1 to 8) bytes, all digits, read as a decimal number with the
+// first byte most significant.
+inline std::uint32_t digits_value(std::uint64_t bytes, int count) {
+  constexpr std::uint64_t zeros = 0x3030303030303030;
+  // The digits move to the top bytes, so the bytes below them read as leading zeros.
+  std::uint64_t v = (bytes - zeros) << (8 * (8 - count));
+  // Pairs of digits, then fours, then all eight, each step a multiply-add per lane.
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32))) +
+       (((v >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace conv
