@@ -101,6 +101,43 @@ char* write_wide_integer(std::uint32_t significand, int exponent, char* out) {
   return out;
 }
 
+// The eight decimal digits of v < 10^8, leading zeros included, as byte values 0 to 9 with the
+// first digit in the lowest byte. The divisions run in parallel lanes of one 64-bit word: two
+// 32-bit lanes of four digits split by 100, then four 16-bit lanes of two digits split by 10,
+// each by a multiply and shift (exact for every lane value, checked below). No lane's product
+// reaches the next lane, and what a shift brings down from the next lane is masked off.
+constexpr std::uint64_t eight_digit_values(std::uint32_t v) {
+  const std::uint64_t quads = v / 10000 | static_cast<std::uint64_t>(v % 10000) << 32;
+  const std::uint64_t hundreds = (quads * 10486 >> 20) & 0x0000007F'0000007F;
+  const std::uint64_t pairs = hundreds | (quads - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F'000F000F;
+  return tens | (pairs - tens * 10) << 8;
+}
+
+constexpr bool lane_divisions_are_exact = [] {
+  for (std::uint64_t x = 0; x < 10000; ++x) {
+    if ((x * 10486 >> 20) != x / 100) return false;
+  }
+  for (std::uint64_t x = 0; x < 100; ++x) {
+    if ((x * 103 >> 10) != x / 10) return false;
+  }
+  return true;
+}();
+static_assert(lane_divisions_are_exact);
+static_assert(eight_digit_values(12345678) == 0x08070605'04030201);
+
+constexpr std::uint64_t ascii_zeros = 0x30303030'30303030;  // '0' in every byte
+
+// Stores eight bytes, the lowest first, whatever the machine's byte order.
+void store_eight_bytes(std::uint64_t bytes, char* out) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, bytes >>= 8) swapped = (swapped << 8) | (bytes & 0xFF);
+    bytes = swapped;
+  }
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
 constexpr std::uint32_t micros_per_unit = 1'000'000;
 
 struct Fixed6 {
@@ -166,17 +203,17 @@ std::size_t write_answer_text(float value, char* out) {
     const Fixed6 rounded = round_to_micros(significand, -exponent);
     *out = '-';
     out += negative && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
-    // The integer part (below 2^24 < 10^8) goes out as eight digits from which its leading zeros
-    // are skipped: one fixed-size copy instead of a loop whose length depends on the number. The
-    // bytes the copy puts beyond the digits are overwritten by the point and the decimals.
-    char integer_digits[8];
-    write_digits_backwards(rounded.integer, 8, integer_digits + 8);
-    const int count = decimal_digit_count(rounded.integer);
-    std::memcpy(out, integer_digits + 8 - count, sizeof integer_digits);
-    out += count;
-    *out++ = '.';
-    write_digits_backwards(rounded.micros, 6, out + 6);
-    out += 6;
+    // The integer part (below 2^24 < 10^8) goes out as eight digits shifted past its leading
+    // zeros (all but a last one), and the decimals as ".dddddd" from the eight digits "00dddddd":
+    // two fixed-size stores instead of loops whose length depends on the number. The bytes a
+    // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
+    const std::uint64_t integer_digits = eight_digit_values(rounded.integer);
+    const int leading_zeros = std::countr_zero(integer_digits | std::uint64_t{1} << 56) / 8;
+    store_eight_bytes((integer_digits + ascii_zeros) >> (8 * leading_zeros), out);
+    out += 8 - leading_zeros;
+    const std::uint64_t micros_text = (eight_digit_values(rounded.micros) + ascii_zeros) >> 8;
+    store_eight_bytes((micros_text & ~std::uint64_t{0xFF}) | '.', out);
+    out += 7;
   } else {
     // An integer: the significand is not zero here, so a minus sign always has a digit to go with.
     if (negative) *out++ = '-';

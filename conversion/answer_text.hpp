@@ -16,7 +16,8 @@ namespace conv {
 inline constexpr std::size_t max_answer_text = 47;
 
 // Writes the answer text for `value` at `out` (no terminating NUL) and returns its length, at most
-// `max_answer_text`.
+// `max_answer_text`. The bytes after the text, up to `max_answer_text` from `out`, may be
+// overwritten: short texts are stored in fixed-size pieces.
 std::size_t write_answer_text(float value, char* out);
 
 inline std::string answer_text(float value) {

@@ -1,5 +1,7 @@
 #include "conversion/conversion_loop.hpp"
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 #include "conversion/answer_text.hpp"
@@ -10,6 +12,28 @@ namespace conv {
 namespace {
 
 constexpr std::string_view answer_lead = "  Ans:";
+
+// The prompt, padded so that it goes out as one fixed-size copy (a few wide moves rather than a
+// call whose length is known only at run time); a longer one is written as it is.
+class PaddedPrompt {
+ public:
+  explicit PaddedPrompt(std::string_view prompt) : text_(prompt) {
+    if (prompt.size() <= block_.size()) std::memcpy(block_.data(), prompt.data(), prompt.size());
+  }
+
+  void write_to(OutputBuffer& out) const {
+    if (text_.size() > block_.size()) {
+      out.write(text_);
+      return;
+    }
+    std::memcpy(out.reserve(block_.size()), block_.data(), block_.size());
+    out.commit(text_.size());
+  }
+
+ private:
+  std::string_view text_;
+  std::array<char, 64> block_{};
+};
 
 void write_answer_line(OutputBuffer& out, float answer) {
   char* line = out.reserve(answer_lead.size() + max_answer_text + 1);
@@ -56,12 +80,18 @@ int run_conversion_loop(const Converter& converter, const SystemCalls& calls,
   // The buffers are large; they live on the heap rather than on a small stack.
   const auto in = std::make_unique<InputBuffer>(calls, streams.input);
   const auto out = std::make_unique<OutputBuffer>(calls, streams.output);
+  const PaddedPrompt prompt(converter.prompt);
   bool skipped_text = false;
   float value = 1.0f;
   while (value != 0.0f) {
-    out->write(converter.prompt);
+    prompt.write_to(*out);
     out->end_of_piece();
-    const ReadResult read = read_number(*in);
+    // The common case first, straight from the buffer; peek() refills it when it is empty.
+    if (in->peek() != end_of_input && read_short_number(*in, value)) {
+      write_answer_line(*out, converter.convert(value));
+      continue;
+    }
+    const ReadResult read = read_number_bytewise(*in);
     if (read.outcome == ReadOutcome::end_of_input) {
       out->write("\n");
       break;

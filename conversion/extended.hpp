@@ -118,6 +118,17 @@ inline std::uint32_t round_to_binary32(Extended value) {
   constexpr std::uint32_t infinity = 0x7F800000;
   constexpr std::int32_t min_normal_exponent = -126;
   const std::uint32_t sign = value.negative ? 0x80000000 : 0;
+  if (value.exponent >= min_normal_exponent && value.exponent <= 127) {
+    // The common case, a normal result: 40 bits are dropped. A carry out of the significand
+    // raises the exponent by itself, and out of the largest binade gives exactly the infinity
+    // pattern.
+    const std::uint64_t kept = value.significand >> 40;
+    const std::uint64_t rest = value.significand << 24;
+    const std::uint64_t up = static_cast<std::uint64_t>(rest > detail::top_bit) |
+                             (static_cast<std::uint64_t>(rest == detail::top_bit) & kept & 1);
+    const auto biased_less_one = static_cast<std::uint32_t>(value.exponent + 126);
+    return sign | ((biased_less_one << 23) + static_cast<std::uint32_t>(kept + up));
+  }
   if (value.exponent > 127) return sign | infinity;
   // A normal result keeps 24 of the 64 bits; each step below 2^-126 keeps one bit fewer.
   const bool subnormal = value.exponent < min_normal_exponent;
@@ -144,6 +155,14 @@ float apply_extended(float x, Operation operation) {
   constexpr std::uint32_t magnitude_mask = 0x7FFFFFFF;
   constexpr std::uint32_t quiet_bit = 0x00400000;
   const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  if (biased - 1 < 0xFE) {
+    // Normal (biased exponent 1 to 254), by far the most common: no special value to look for.
+    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 23;
+    const Extended value{((bits & 0x007FFFFF) | hidden_bit) << 40,
+                         static_cast<std::int32_t>(biased) - 127, (bits >> 31) != 0};
+    return std::bit_cast<float>(round_to_binary32(operation(value)));
+  }
   if ((bits & magnitude_mask) == 0) return x;
   if ((bits & exponent_mask) == exponent_mask) {
     return (bits & magnitude_mask) == exponent_mask ? x : std::bit_cast<float>(bits | quiet_bit);

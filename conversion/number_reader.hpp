@@ -109,12 +109,10 @@ bool read_short_number(Source& in, float& value) {
   return true;
 }
 
+// The whole reader, one byte at a time through peek() and advance().
 template <class Source>
-ReadResult read_number(Source& in) {
+ReadResult read_number_bytewise(Source& in) {
   ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
-  if constexpr (BufferedSource<Source>) {
-    if (in.peek() != end_of_input && read_short_number(in, result.value)) return result;
-  }
   int c = in.peek();
   while (is_white_space(c)) {
     in.advance();
@@ -184,6 +182,16 @@ ReadResult read_number(Source& in) {
   const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
   result.value = std::bit_cast<float>(binary64_to_binary32(decimal.binary64_bits()) | sign_bit);
   return result;
+}
+
+// Takes a buffered source's common case in one go and leaves the rest to the bytewise reader.
+template <class Source>
+ReadResult read_number(Source& in) {
+  if constexpr (BufferedSource<Source>) {
+    ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
+    if (in.peek() != end_of_input && read_short_number(in, result.value)) return result;
+  }
+  return read_number_bytewise(in);
 }
 
 }  // namespace conv
