@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "conversion/short_decimal.hpp"
+
 namespace conv {
 
 class Decimal {
@@ -68,13 +70,9 @@ class Decimal {
 };
 
 // The binary64 nearest to n * 10^q (ties to even), for |q| <= short_decimal_max_exponent: the
-// fast case of Decimal, for callers that have gathered the digits themselves.
-inline constexpr int short_decimal_max_exponent = 27;
+// fast case of Decimal, for callers that have gathered the digits themselves. The same rounded
+// on to binary32 is short_decimal_to_binary32, in short_decimal.hpp.
 std::uint64_t short_decimal_to_binary64(std::uint64_t n, int q);
-
-// The same value rounded on to binary32, as binary64_to_binary32(short_decimal_to_binary64(n, q))
-// but in one go, for n < 10^19 and |q| <= 19, where the result is always normal or zero.
-std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q);
 
 // Rounds a binary64 bit pattern to the nearest binary32 (ties to even), through the subnormals
 // to zero and beyond the largest finite value to infinity; the sign is kept.

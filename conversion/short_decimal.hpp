@@ -1,0 +1,123 @@
+// The short case of decimal conversion, n * 10^q with n < 2^64 and a small |q|, in the header so
+// that the bulk reader compiles it into its own loop: the tables of powers of five and the
+// rounding steps it shares with the general conversion in decimal.cpp.
+//
+// Promise: the same exact results as the general conversion; integer arithmetic only.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "conversion/decimal_big_unsigned.hpp"
+#include "conversion/wide_int.hpp"
+
+namespace conv {
+
+// The largest power of five below 2^64 is 5^27 = 7450580596923828125.
+inline constexpr int short_decimal_max_exponent = 27;
+
+namespace detail {
+
+constexpr std::uint64_t power_of_five(int q) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < q; ++i) p *= 5;
+  return p;
+}
+
+inline constexpr auto powers_of_five = [] {
+  std::array<std::uint64_t, short_decimal_max_exponent + 1> powers{};
+  for (int q = 0; q <= short_decimal_max_exponent; ++q) {
+    powers[static_cast<std::size_t>(q)] = power_of_five(q);
+  }
+  return powers;
+}();
+
+// 5^q shifted up until its top bit is set, as a divisor: 5^q = divisor.value() * 2^-shift.
+struct ScaledPowerOfFive {
+  Divisor64 divisor;
+  int shift;
+};
+
+constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
+  const std::uint64_t p = power_of_five(q);
+  const int shift = std::countl_zero(p);
+  return {Divisor64(p << shift), shift};
+}
+
+template <std::size_t... q>
+constexpr std::array<ScaledPowerOfFive, sizeof...(q)> scaled_powers_of_five(
+    std::index_sequence<q...>) {
+  return {scaled_power_of_five(static_cast<int>(q))...};
+}
+
+inline constexpr auto scaled_powers =
+    scaled_powers_of_five(std::make_index_sequence<std::size_t{short_decimal_max_exponent} + 1>{});
+
+// m >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `inexact` tells that the
+// true value lies above m by less than one unit of m's last bit.
+constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool inexact) {
+  const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
+  const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  // Bitwise rather than short-circuit logic: the direction depends on the data, and as a branch
+  // it would be mispredicted half the time.
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(rest > half) |
+      (static_cast<std::uint64_t>(rest == half) & (static_cast<std::uint64_t>(inexact) | kept) & 1);
+  return kept + up;
+}
+
+// Top 64 bits of a nonzero 128-bit value; value = result.m * 2^result.exponent (+ fraction).
+constexpr LeadingBits leading_bits(U128 v) {
+  if (v.hi == 0) {
+    const int zeros = std::countl_zero(v.lo);
+    return {v.lo << zeros, -zeros, false};
+  }
+  const int zeros = std::countl_zero(v.hi);
+  if (zeros == 0) return {v.hi, 64, v.lo != 0};
+  return {(v.hi << zeros) | (v.lo >> (64 - zeros)), 64 - zeros, (v.lo << zeros) != 0};
+}
+
+// n * 10^q for nonzero n and |q| <= short_decimal_max_exponent, as its leading 64 bits.
+constexpr LeadingBits short_decimal_bits(std::uint64_t n, int q) {
+  if (q >= 0) {
+    // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
+    LeadingBits x = leading_bits(multiply_64x64(n, powers_of_five[static_cast<std::size_t>(q)]));
+    x.exponent += q;
+    return x;
+  }
+  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, their quotient
+  // lies in (1/2, 2), so (n * 2^64 or n * 2^63) / 5^k has exactly 64 bits, and its remainder
+  // tells whether anything is left.
+  const int k = -q;
+  const ScaledPowerOfFive& d = scaled_powers[static_cast<std::size_t>(k)];
+  const int zeros = std::countl_zero(n);
+  const std::uint64_t normalized = n << zeros;
+  const std::uint64_t at_least_divisor = normalized >= d.divisor.value() ? 1 : 0;
+  const U128 numerator{normalized >> at_least_divisor, (normalized << 63) & (0 - at_least_divisor)};
+  const int numerator_shift = 64 - static_cast<int>(at_least_divisor);
+  const QuotientRemainder qr = d.divisor.divide(numerator);
+  return {qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0};
+}
+
+}  // namespace detail
+
+// n * 10^q rounded to the nearest binary64 and that rounded on to binary32 (ties to even both
+// times), for n < 10^19 and |q| <= 19, where the result is always normal or zero: the same as
+// binary64_to_binary32(short_decimal_to_binary64(n, q)), in one go.
+constexpr std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
+  if (n == 0) return 0;
+  // 10^-19 <= x < 10^38 lies inside the normal binary32 range, so the two roundings are plain
+  // shifts: 11 bits off for binary64 (with the remainder's say), then 29 exact bits for binary32.
+  // A carry to 2^53 or 2^24 lands on the next power of two and raises the exponent by itself.
+  const LeadingBits x = detail::short_decimal_bits(n, q);
+  const std::uint64_t binary64_significand = detail::shift_right_rounded(x.m, 11, x.inexact);
+  const std::uint64_t significand = detail::shift_right_rounded(binary64_significand, 29, false);
+  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
+  return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+}
+
+}  // namespace conv
