@@ -87,25 +87,23 @@ int run_conversion_loop(const Converter& converter, const SystemCalls& calls,
     prompt.write_to(*out);
     out->end_of_piece();
     // The common case first, straight from the buffer; peek() refills it when it is empty.
-    if (in->peek() != end_of_input && read_short_number(*in, value)) {
-      write_answer_line(*out, converter.convert(value));
-      continue;
+    if (in->peek() == end_of_input || !read_short_number(*in, value)) {
+      const ReadResult read = read_number_bytewise(*in);
+      if (read.outcome == ReadOutcome::end_of_input) {
+        out->write("\n");
+        break;
+      }
+      if (read.outcome == ReadOutcome::not_a_number) {
+        // What was written before the message goes first, so that the two stay in order when
+        // they share a destination.
+        out->flush();
+        report(calls, streams.error,
+               not_a_number_message(converter.name, std::string_view(read.text, read.text_length)));
+        skipped_text = true;
+        continue;
+      }
+      value = read.value;
     }
-    const ReadResult read = read_number_bytewise(*in);
-    if (read.outcome == ReadOutcome::end_of_input) {
-      out->write("\n");
-      break;
-    }
-    if (read.outcome == ReadOutcome::not_a_number) {
-      // What was written before the message goes first, so that the two stay in order when
-      // they share a destination.
-      out->flush();
-      report(calls, streams.error,
-             not_a_number_message(converter.name, std::string_view(read.text, read.text_length)));
-      skipped_text = true;
-      continue;
-    }
-    value = read.value;
     write_answer_line(*out, converter.convert(value));
   }
 
