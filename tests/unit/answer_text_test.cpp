@@ -209,6 +209,20 @@ TEST(AnswerText, LongestTextFitsAndNothingBeyondIsWritten) {
   for (std::size_t i = length; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], '#') << i;
 }
 
+// Short texts are stored in fixed-size pieces: whatever lands after the text stays within
+// max_answer_text, and the text itself is whole.
+TEST(AnswerText, ShortTextsStayWithinTheLongestLength) {
+  for (const float value : {0.0f, -0.0254f, 1.5f, 25.4f, 3937.0078125f, -8388607.5f}) {
+    std::array<char, conv::max_answer_text + 8> buffer;
+    buffer.fill('#');
+    const std::size_t length = conv::write_answer_text(value, buffer.data());
+    EXPECT_EQ(std::string(buffer.data(), length), glibc_text(value)) << hex_bits(value);
+    for (std::size_t i = conv::max_answer_text; i < buffer.size(); ++i) {
+      EXPECT_EQ(buffer[i], '#') << hex_bits(value) << " byte " << i;
+    }
+  }
+}
+
 TEST_F(AgainstGlibc, RandomBitPatterns) {
   std::mt19937 bits(20240229);
   for (int i = 0; i < 2'000'000; ++i) check(static_cast<std::uint32_t>(bits()));
