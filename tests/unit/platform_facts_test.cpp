@@ -1,1 +1,67 @@
+// The floating-point facts of the platform under test, printed (and recorded in the test
+// report), so that a failure elsewhere on an unfamiliar platform explains itself. The programs'
+// answers do not depend on any of these; only what they are built on is asserted.
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string compiler() {
+#if defined(__clang__)
+  return "clang " __clang_version__;
+#elif defined(__GNUC__)
+  return "g++ " __VERSION__;
+#elif defined(_MSC_VER)
+  return "MSVC " + std::to_string(_MSC_FULL_VER);
+#else
+  return "unknown";
+#endif
+}
+
+#if defined(__SIZEOF_INT128__)
+constexpr bool has_int128 = true;
+#else
+constexpr bool has_int128 = false;
+#endif
+
+const char* byte_order() {
+  if constexpr (std::endian::native == std::endian::little) return "little-endian";
+  if constexpr (std::endian::native == std::endian::big) return "big-endian";
+  return "mixed-endian";
+}
+
+// Whether long double arithmetic rounds to its full significand: x87 units set to 53-bit precision
+// keep the 64-bit format but round results as double.
+bool long_double_rounds_to_full_precision() {
+  volatile long double one = 1.0L;
+  volatile long double lowest_bit = std::numeric_limits<long double>::epsilon();
+  return one + lowest_bit != one;
+}
+
+TEST(PlatformFacts, Print) {
+  std::ostringstream facts;
+  facts << "compiler: " << compiler() << '\n'
+        << "FLT_EVAL_METHOD: " << FLT_EVAL_METHOD << '\n'
+        << "long double: " << sizeof(long double) << " bytes, "
+        << std::numeric_limits<long double>::digits << "-bit significand, arithmetic "
+        << (long_double_rounds_to_full_precision() ? "rounds to all of it" : "rounds shorter")
+        << '\n'
+        << "byte order: " << byte_order() << '\n'
+        << "__int128: " << (has_int128 ? "yes" : "no") << '\n';
+  std::cout << facts.str();
+  RecordProperty("platform_facts", facts.str());
+
+  // The number reader and the conversions hand over IEEE 754 binary32 and binary64 values.
+  EXPECT_TRUE(std::numeric_limits<float>::is_iec559);
+  EXPECT_EQ(std::numeric_limits<float>::digits, 24);
+  EXPECT_TRUE(std::numeric_limits<double>::is_iec559);
+  EXPECT_EQ(std::numeric_limits<double>::digits, 53);
+}
+
+}  // namespace

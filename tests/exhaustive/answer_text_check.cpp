@@ -1,0 +1,110 @@
+// The answer text of every binary32 bit pattern against a reference written another way, which
+// is itself first checked against the C library where that library prints exact values.
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "conversion/answer_text.hpp"
+#include "tests/exhaustive/answer_text_reference.hpp"
+#include "tests/exhaustive/sweep.hpp"
+
+namespace {
+
+// glibc's printf writes the exact binary value rounded to the requested decimals, ties to even;
+// the C standard does not ask that of other C libraries.
+#if defined(__GLIBC__)
+constexpr bool c_library_prints_exactly = true;
+#else
+constexpr bool c_library_prints_exactly = false;
+#endif
+
+std::string reference_text(std::uint32_t bits) {
+  char text[exhaustive::reference_text_capacity];
+  return std::string(text, exhaustive::reference_answer_text(bits, text));
+}
+
+std::string project_text(std::uint32_t bits) {
+  return conv::answer_text(std::bit_cast<float>(bits));
+}
+
+// "%.6f" with the answer text's two differences: no minus sign on a zero, and "Inf".
+std::string c_library_text(std::uint32_t bits) {
+  char text[64];
+  const int length =
+      std::snprintf(text, sizeof text, "%.6f", static_cast<double>(std::bit_cast<float>(bits)));
+  std::string result(text, static_cast<std::size_t>(length));
+  if (result == "-0.000000") return "0.000000";
+  if (result == "inf") return "Inf";
+  if (result == "-inf") return "-Inf";
+  return result;
+}
+
+// Patterns where a slip shows first: ties at the sixth decimal, the sign of values that round to
+// zero, the ends of the range.
+constexpr std::uint32_t edge_patterns[] = {
+    0x45761020,                // 3937.0078125: a tie, to the even 3937.007812
+    0x47000006,                // 32768.0234375: a tie, up to the even 32768.023438
+    0x3506'37BD, 0xB506'37BD,  // just below 5e-7: 0.000000, no minus sign
+    0x3506'37BE, 0xB506'37BE,  // just above 5e-7: 0.000001 and -0.000001
+    0x0000'0001, 0x8000'0001,  // the smallest subnormals
+    0x7F7F'FFFF, 0xFF7F'FFFF,  // the largest finite values
+    0x4AFF'FFFF, 0x4B00'0000,  // 8388607.5 and 2^23, where the fraction bits end
+    0x5F7F'FFFF, 0x5F80'0000,  // the last value below 2^64 and 2^64
+    0x7F80'0000, 0xFF80'0000,  // the infinities
+    0x0000'0000, 0x8000'0000,  // the zeros
+};
+
+// Every 4099th pattern (a prime stride, so every exponent and many low fraction bits are met)
+// and the edge patterns.
+bool reference_matches_c_library() {
+  const auto matches = [](std::uint32_t bits) {
+    const std::string expected = c_library_text(bits);
+    const std::string got = reference_text(bits);
+    if (got == expected) return true;
+    std::printf("the reference itself is wrong at 0x%08X: \"%s\", the C library \"%s\"\n",
+                static_cast<unsigned>(bits), got.c_str(), expected.c_str());
+    return false;
+  };
+  for (const std::uint32_t bits : edge_patterns) {
+    if (!matches(bits)) return false;
+  }
+  constexpr std::uint64_t stride = 4099;
+  for (std::uint64_t bits = 0; bits < exhaustive::pattern_count; bits += stride) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    const bool finite_or_infinite = (pattern & 0x7FFFFFFF) <= 0x7F800000;
+    if (finite_or_infinite && !matches(pattern)) return false;
+  }
+  return true;
+}
+
+bool agrees(std::uint32_t bits) {
+  char expected[exhaustive::reference_text_capacity];
+  char got[conv::max_answer_text];
+  const std::size_t expected_length = exhaustive::reference_answer_text(bits, expected);
+  const std::size_t got_length = conv::write_answer_text(std::bit_cast<float>(bits), got);
+  return got_length == expected_length && std::memcmp(got, expected, got_length) == 0;
+}
+
+}  // namespace
+
+int main() {
+  if (c_library_prints_exactly) {
+    if (!reference_matches_c_library()) return 1;
+    std::printf("the reference agrees with the C library's %%.6f on a sample\n");
+  }
+  const exhaustive::SweepResult result = exhaustive::sweep_binary32(agrees);
+  if (result.disagreement != exhaustive::pattern_count) {
+    const auto bits = static_cast<std::uint32_t>(result.disagreement);
+    std::printf("first disagreement at input 0x%08X: \"%s\", expected \"%s\"\n",
+                static_cast<unsigned>(bits), project_text(bits).c_str(),
+                reference_text(bits).c_str());
+  }
+  std::printf("answer text against the reference: %llu of %llu agree, %.1f s on %u threads\n",
+              static_cast<unsigned long long>(result.agreed),
+              static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
+              result.threads);
+  return result.agreed == exhaustive::pattern_count ? 0 : 1;
+}

@@ -1,0 +1,57 @@
+// Both conversions against x87 long double for every binary32 bit pattern: zeros, subnormals,
+// normals, infinities and every NaN.
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+
+#include "tesk/mils_to_millimetres.hpp"
+#include "tests/exhaustive/sweep.hpp"
+#include "tests/exhaustive/x87_reference.hpp"
+#include "varu/millimetres_to_mils.hpp"
+
+namespace {
+
+// CTest's SKIP_RETURN_CODE for this test.
+constexpr int skipped = 77;
+
+std::uint32_t bits_of(float x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+
+bool agrees(std::uint32_t bits) {
+  const float x = std::bit_cast<float>(bits);
+  return bits_of(tesk::mils_to_millimetres(x)) == bits_of(exhaustive::x87_mils_to_millimetres(x)) &&
+         bits_of(varu::millimetres_to_mils(x)) == bits_of(exhaustive::x87_millimetres_to_mils(x));
+}
+
+void print_disagreement(std::uint32_t bits) {
+  const float x = std::bit_cast<float>(bits);
+  std::printf("first disagreement at input 0x%08X (%.9g)\n", static_cast<unsigned>(bits),
+              static_cast<double>(x));
+  std::printf("  tesk: 0x%08X, x87 0x%08X\n",
+              static_cast<unsigned>(bits_of(tesk::mils_to_millimetres(x))),
+              static_cast<unsigned>(bits_of(exhaustive::x87_mils_to_millimetres(x))));
+  std::printf("  varu: 0x%08X, x87 0x%08X\n",
+              static_cast<unsigned>(bits_of(varu::millimetres_to_mils(x))),
+              static_cast<unsigned>(bits_of(exhaustive::x87_millimetres_to_mils(x))));
+}
+
+}  // namespace
+
+int main() {
+  if (!exhaustive::x87_extended_available()) {
+    std::printf(
+        "skipped: long double is not the x87 extended format rounding to 64 bits here, so there "
+        "is no reference to compare the conversions with\n");
+    return skipped;
+  }
+  const exhaustive::SweepResult result = exhaustive::sweep_binary32(agrees);
+  if (result.disagreement != exhaustive::pattern_count) {
+    print_disagreement(static_cast<std::uint32_t>(result.disagreement));
+  }
+  std::printf("tesk and varu against x87 long double: %llu of %llu agree, %.1f s on %u threads\n",
+              static_cast<unsigned long long>(result.agreed),
+              static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
+              result.threads);
+  return result.agreed == exhaustive::pattern_count ? 0 : 1;
+}

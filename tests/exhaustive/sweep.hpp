@@ -1,0 +1,62 @@
+// A check run over every binary32 bit pattern, spread over all hardware threads.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace exhaustive {
+
+inline constexpr std::uint64_t pattern_count = std::uint64_t{1} << 32;
+
+struct SweepResult {
+  std::uint64_t agreed;        // patterns checked and found right
+  std::uint64_t disagreement;  // the lowest pattern found wrong, pattern_count when none was
+  double seconds;
+  unsigned threads;
+};
+
+// Calls check(bits), which returns whether the pattern is right, for every pattern. The threads
+// take chunks in turn rather than fixed shares, so a thread slowed by others (more threads than
+// free cores) does not hold up the end. A wrong pattern stops its thread at once and the others
+// at their next chunk.
+template <class Check>
+SweepResult sweep_binary32(const Check& check) {
+  // 4096 chunks: enough to balance the threads, few enough that taking one costs nothing.
+  constexpr std::uint64_t chunk_size = std::uint64_t{1} << 20;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<std::uint64_t> next_chunk{0};
+  std::atomic<std::uint64_t> agreed{0};
+  std::atomic<std::uint64_t> disagreement{pattern_count};
+
+  const auto work = [&] {
+    std::uint64_t agreed_here = 0;
+    while (disagreement.load() == pattern_count) {
+      const std::uint64_t begin = next_chunk.fetch_add(chunk_size);
+      if (begin >= pattern_count) break;
+      const std::uint64_t end = begin + chunk_size;
+      std::uint64_t bits = begin;
+      while (bits < end && check(static_cast<std::uint32_t>(bits))) ++bits;
+      agreed_here += bits - begin;
+      if (bits < end) {
+        std::uint64_t lowest = disagreement.load();
+        while (bits < lowest && !disagreement.compare_exchange_weak(lowest, bits)) {
+        }
+        break;
+      }
+    }
+    agreed += agreed_here;
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
+  for (std::thread& thread : pool) thread.join();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return {agreed.load(), disagreement.load(), elapsed.count(), threads};
+}
+
+}  // namespace exhaustive
