@@ -7,9 +7,16 @@
 // any of these (0 otherwise).
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "conversion/answer_text.hpp"
+#include "conversion/byte_streams.hpp"
+#include "conversion/number_reader.hpp"
 #include "conversion/platform_io.hpp"
 
 namespace conv {
@@ -33,5 +40,85 @@ int run_conversion_loop(const Converter& converter,
 
 // "NAME: not a number: TEXT\n", with every byte outside printable ASCII shown as \xHH.
 std::string not_a_number_message(std::string_view name, std::string_view text);
+
+namespace detail {
+
+// The prompt, padded so that it goes out as one fixed-size copy (a few wide moves rather than a
+// call whose length is known only at run time); a longer one is written as it is.
+class PaddedPrompt {
+ public:
+  explicit PaddedPrompt(std::string_view prompt) : text_(prompt) {
+    if (prompt.size() <= block_.size()) std::memcpy(block_.data(), prompt.data(), prompt.size());
+  }
+
+  void write_to(OutputBuffer& out) const {
+    if (text_.size() > block_.size()) {
+      out.write(text_);
+      return;
+    }
+    std::memcpy(out.reserve(block_.size()), block_.data(), block_.size());
+    out.commit(text_.size());
+  }
+
+ private:
+  std::string_view text_;
+  std::array<char, 64> block_{};
+};
+
+inline void write_answer_line(OutputBuffer& out, float answer) {
+  constexpr std::string_view answer_lead = "  Ans:";
+  char* line = out.reserve(answer_lead.size() + max_answer_text + 1);
+  std::memcpy(line, answer_lead.data(), answer_lead.size());
+  std::size_t length = answer_lead.size();
+  length += write_answer_text(answer, line + length);
+  line[length++] = '\n';
+  out.commit(length);
+  out.end_of_piece();
+}
+
+// The rare paths, out of line: the message for a text that is not a number, and the end of the
+// loop with its reports and exit status.
+void report_not_a_number(const SystemCalls& calls, int descriptor, std::string_view name,
+                         const ReadResult& read);
+int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams streams,
+                const InputBuffer& in, OutputBuffer& out, bool skipped_text);
+
+}  // namespace detail
+
+// The loop with the conversion known at compile time, so that it is compiled into the loop.
+template <class Convert>
+int run_conversion_loop(std::string_view name, std::string_view prompt, Convert convert,
+                        const SystemCalls& calls = platform_system_calls(),
+                        StandardStreams streams = {}) {
+  // The buffers are large; they live on the heap rather than on a small stack.
+  const auto in = std::make_unique<InputBuffer>(calls, streams.input);
+  const auto out = std::make_unique<OutputBuffer>(calls, streams.output);
+  const detail::PaddedPrompt padded_prompt(prompt);
+  bool skipped_text = false;
+  float value = 1.0f;
+  while (value != 0.0f) {
+    padded_prompt.write_to(*out);
+    out->end_of_piece();
+    // The common case first, straight from the buffer; peek() refills it when it is empty.
+    if (in->peek() == end_of_input || !read_short_number(*in, value)) {
+      const ReadResult read = read_number_bytewise(*in);
+      if (read.outcome == ReadOutcome::end_of_input) {
+        out->write("\n");
+        break;
+      }
+      if (read.outcome == ReadOutcome::not_a_number) {
+        // What was written before the message goes first, so that the two stay in order when
+        // they share a destination.
+        out->flush();
+        detail::report_not_a_number(calls, streams.error, name, read);
+        skipped_text = true;
+        continue;
+      }
+      value = read.value;
+    }
+    detail::write_answer_line(*out, convert(value));
+  }
+  return detail::finish_loop(name, calls, streams, *in, *out, skipped_text);
+}
 
 }  // namespace conv

@@ -16,6 +16,7 @@
 // the next white space, which stays in the source; its first bytes come back for the message.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -51,8 +52,9 @@ constexpr bool is_digit(int c) {
 }
 
 // A source that also shows the bytes it holds, so that a short number can be taken in one go.
-// The byte at buffered_end() is never a digit or a point, and eight bytes can be read from any
-// position up to it: the scans below stop there without a bounds check of their own.
+// The byte at buffered_end() is a zero byte (neither white space, a digit nor a point), and eight
+// bytes can be read from any position up to it: the scans below stop there without a bounds check
+// of their own.
 template <class Source>
 concept BufferedSource = requires(Source& in, const char* position) {
   { in.buffered_begin() } -> std::same_as<const char*>;
@@ -75,18 +77,21 @@ inline const char* take_digits(const char* p, std::uint64_t& n) {
   }
 }
 
-// The common case, taken straight from the buffer: white space, an optional sign, then at most 19
-// digits with at most one point among them, ended by a byte that cannot continue the number and
-// is already buffered. It reads exactly what the general reader would; anything else is left to
-// that reader, with at most the white space consumed.
+namespace detail {
+
+// The bytes that could still continue a number after its digits: a point or an exponent marker.
+// A short number ended by one of them is left to the general reader.
+inline constexpr auto continues_number = [] {
+  std::array<bool, 256> table{};
+  table['.'] = table['e'] = table['E'] = true;
+  return table;
+}();
+
+// read_short_number after the sign: at most 19 digits with at most one point among them, taken
+// by runs of eight.
 template <BufferedSource Source>
-bool read_short_number(Source& in, float& value) {
-  const char* p = in.buffered_begin();
+bool read_short_digits(Source& in, const char* p, bool negative, float& value) {
   const char* const end = in.buffered_end();
-  while (p != end && is_white_space(static_cast<unsigned char>(*p))) ++p;
-  in.consume_to(p);
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
   // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
   std::uint64_t n = 0;
   const char* const integer = p;
@@ -100,12 +105,56 @@ bool read_short_number(Source& in, float& value) {
     digits -= q;
   }
   constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
-  if (p >= end || digits == 0 || digits > max_digits || *p == '.' || *p == 'e' || *p == 'E') {
+  if (p >= end || digits == 0 || digits > max_digits ||
+      continues_number[static_cast<unsigned char>(*p)]) {
     return false;
   }
   const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
   value = std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit);
   in.consume_to(p);
+  return true;
+}
+
+}  // namespace detail
+
+// The common case, taken straight from the buffer: white space, an optional sign, then at most 19
+// digits with at most one point among them, ended by a byte that cannot continue the number and
+// is already buffered. It reads exactly what the general reader would; anything else is left to
+// that reader, with at most the white space consumed.
+template <BufferedSource Source>
+bool read_short_number(Source& in, float& value) {
+  const char* p = in.buffered_begin();
+  // The zero byte after the buffered bytes is not white space: the scan stops there at the latest.
+  while (is_white_space(static_cast<unsigned char>(*p))) ++p;
+  in.consume_to(p);
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+
+  // The most common shape, up to seven digits with at most one point among them ("1234.567"),
+  // without a loop: the bytes after the point are moved down over it, so that one digit count
+  // and one digit conversion take integer and fraction digits together.
+  const std::uint64_t head = load_eight_bytes(p);
+  const int integer_digits = leading_digit_count(head);
+  if (integer_digits == 8) return detail::read_short_digits(in, p, negative, value);
+  std::uint64_t digit_bytes = head;
+  int digits = integer_digits;
+  const char* stop = p + integer_digits;
+  if (*stop == '.') {
+    // A point at p[integer_digits] <= the buffer's end, so p + 1 is still a readable position.
+    const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+    digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
+    digits = leading_digit_count(digit_bytes);
+    stop = p + digits + 1;
+  }
+  if (digits == 0 || digits == 8 || stop >= in.buffered_end() ||
+      detail::continues_number[static_cast<unsigned char>(*stop)]) {
+    return detail::read_short_digits(in, p, negative, value);
+  }
+  const std::uint32_t n = digits_value(digit_bytes, digits);
+  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
+  value =
+      std::bit_cast<float>(seven_digit_decimal_to_binary32(n, digits - integer_digits) | sign_bit);
+  in.consume_to(stop);
   return true;
 }
 

@@ -27,6 +27,12 @@ constexpr std::uint64_t power_of_five(int q) {
   return p;
 }
 
+constexpr std::uint64_t small_power_of_ten(int k) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
 inline constexpr auto powers_of_five = [] {
   std::array<std::uint64_t, short_decimal_max_exponent + 1> powers{};
   for (int q = 0; q <= short_decimal_max_exponent; ++q) {
@@ -118,6 +124,67 @@ constexpr std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
   const std::uint64_t significand = detail::shift_right_rounded(binary64_significand, 29, false);
   const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
   return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+}
+
+namespace detail {
+
+struct PowerOfTenQuotient {
+  std::uint64_t quotient;
+  bool inexact;  // the remainder is not zero
+};
+
+// A division by a constant compiles into a multiplication and shifts; the case is chosen per
+// number, but in bulk input it is nearly always the same one.
+template <int k>
+constexpr PowerOfTenQuotient divide_by_ten_to(std::uint64_t n) {
+  constexpr std::uint64_t divisor = small_power_of_ten(k);
+  return {n / divisor, n % divisor != 0};
+}
+
+constexpr PowerOfTenQuotient divide_by_power_of_ten(std::uint64_t n, int k) {
+  switch (k) {
+    case 0:
+      return divide_by_ten_to<0>(n);
+    case 1:
+      return divide_by_ten_to<1>(n);
+    case 2:
+      return divide_by_ten_to<2>(n);
+    case 3:
+      return divide_by_ten_to<3>(n);
+    case 4:
+      return divide_by_ten_to<4>(n);
+    case 5:
+      return divide_by_ten_to<5>(n);
+    case 6:
+      return divide_by_ten_to<6>(n);
+    default:
+      return divide_by_ten_to<7>(n);
+  }
+}
+
+}  // namespace detail
+
+// The value of a text of at most seven digits, n * 10^-k for n < 10^7 and 0 <= k <= 7, rounded
+// to binary32: the same as short_decimal_to_binary32(n, -k).
+//
+// Rounding through binary64 first changes nothing here, so one rounding serves. It could only
+// change the result if the binary64 rounding of x = n / 10^k landed on a binary32 midpoint
+// M = a * 2^s (a odd, below 2^25) that x is not equal to, which needs |x - M| < 2^-53 * M. But
+// x - M is a fraction with denominator 10^k * 2^max(0, -s), so |x - M| >= 1 / (10^k * 2^-s) when
+// s < 0 (and >= 10^-k otherwise), and with M <= 2^24 that bound asks for 10^k > 2^28: k >= 9.
+constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) {
+  if (n == 0) return 0;
+  // n moved up to a set top bit, then divided: the quotient keeps at least 64 - 24 = 40 bits
+  // (10^7 < 2^24), more than the 24 kept and the rounding bit, and the remainder says whether
+  // anything lies beyond them.
+  const int zeros = std::countl_zero(std::uint64_t{n});
+  const detail::PowerOfTenQuotient q = detail::divide_by_power_of_ten(std::uint64_t{n} << zeros, k);
+  const int top = 63 - std::countl_zero(q.quotient);
+  const std::uint64_t significand = detail::shift_right_rounded(q.quotient, top - 23, q.inexact);
+  // x lies in [2^(top - zeros), 2^(top - zeros + 1)); a carry to 2^24 raises the exponent by
+  // itself.
+  return (static_cast<std::uint32_t>(top - zeros + 126) << 23) +
+         static_cast<std::uint32_t>(significand);
 }
 
 }  // namespace conv

@@ -3,7 +3,7 @@
 #include "tesk/mils_to_millimetres.hpp"
 
 int main() {
-  constexpr conv::Converter tesk{"tesk",
-                                 "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::mils_to_millimetres};
-  return conv::run_conversion_loop(tesk);
+  return conv::run_conversion_loop("tesk", "[CONV TESK] Mils->Milimeter, 0=exit:", [](float mils) {
+    return tesk::mils_to_millimetres(mils);
+  });
 }

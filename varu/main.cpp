@@ -3,7 +3,8 @@
 #include "varu/millimetres_to_mils.hpp"
 
 int main() {
-  constexpr conv::Converter varu{"varu",
-                                 "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
-  return conv::run_conversion_loop(varu);
+  return conv::run_conversion_loop("varu",
+                                   "[CONV VARU] Milimeter->Mils, 0=exit:", [](float millimetres) {
+                                     return varu::millimetres_to_mils(millimetres);
+                                   });
 }
