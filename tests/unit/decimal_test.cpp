@@ -424,5 +424,29 @@ TEST(ShortDecimalToBinary32, AgreesWithTwoRoundings) {
   }
 }
 
+// The reader's one rounding for texts of up to seven digits against the two it stands for: every
+// significand below 2^17 and random ones up to 10^7 - 1 at each count of fraction digits, and
+// multiples of 5^k, whose values have short binary expansions and so meet binary32 ties.
+TEST(SevenDigitDecimalToBinary32, AgreesWithTwoRoundings) {
+  constexpr std::uint32_t limit = 10'000'000;
+  std::mt19937 random(7);
+  for (int k = 0; k <= 7; ++k) {
+    std::uint32_t five_to_k = 1;
+    for (int i = 0; i < k; ++i) five_to_k *= 5;
+    const auto check = [k](std::uint32_t n) {
+      ASSERT_EQ(seven_digit_decimal_to_binary32(n, k), short_decimal_to_binary32(n, -k))
+          << n << "e-" << k;
+    };
+    for (std::uint32_t n = 0; n < (1u << 17); ++n) check(n);
+    for (const std::uint32_t n : {limit - 1, limit - 2, 1u << 23, (1u << 23) - 1, (1u << 23) + 1}) {
+      check(n);
+    }
+    for (int i = 0; i < 200'000; ++i) {
+      check(random() % limit);
+      check(random() % (limit / five_to_k) * five_to_k);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace conv

@@ -224,20 +224,9 @@ TEST(NumberReader, ReadsOneNumberAtATime) {
 // The bulk reader takes short numbers straight from the input buffer. Read through the real input
 // buffer in pieces of every size, each text must give what the general reader gives byte by
 // byte: the same outcomes, values and stopping points.
-TEST(NumberReader, BufferedReadsAgreeWithByteByByte) {
-  std::vector<std::string> texts = {
-      "1000\n0\n",
-      "  -12.5\t+7 .5 5. . -. 1.2.3 1e5 1e 2E-3 5abc -x 12345678901234567890 ",
-      "1234567890123456789 0.0000000000000000001 99999999999999999999.5 +-1 ",
-      "3.4028235e38 1e39 0.000 -0 00000000000000000001.5e1 ",
-  };
-  std::mt19937 random(3);
-  const std::string alphabet = "0123456789..--+eE \nx";
-  for (int i = 0; i < 2000; ++i) {
-    std::string text;
-    for (int j = random() % 60; j > 0; --j) text += alphabet[random() % alphabet.size()];
-    texts.push_back(text);
-  }
+// Reads every number of each text through the real input buffer in pieces of several sizes and
+// byte by byte, and expects the same outcomes, values and stopping points.
+void expect_buffered_reads_agree(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u, 100000u}) {
       ByteByByteReads reads{text, piece};
@@ -256,6 +245,52 @@ TEST(NumberReader, BufferedReadsAgreeWithByteByByte) {
       }
     }
   }
+}
+
+TEST(NumberReader, BufferedReadsAgreeWithByteByByte) {
+  std::vector<std::string> texts = {
+      "1000\n0\n",
+      "  -12.5\t+7 .5 5. . -. 1.2.3 1e5 1e 2E-3 5abc -x 12345678901234567890 ",
+      "1234567890123456789 0.0000000000000000001 99999999999999999999.5 +-1 ",
+      "3.4028235e38 1e39 0.000 -0 00000000000000000001.5e1 ",
+  };
+  std::mt19937 random(3);
+  const std::string alphabet = "0123456789..--+eE \nx";
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (int j = random() % 60; j > 0; --j) text += alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  expect_buffered_reads_agree(texts);
+}
+
+// Texts shaped like the common case, which the buffered reader takes without a loop: up to nine
+// digits with a point anywhere or none, then a byte that ends the number or continues it.
+TEST(NumberReader, BufferedShortNumbersAgreeWithByteByByte) {
+  std::vector<std::string> texts = {
+      "1234567 12345678 123456789 1234.567 1234.5678 .1234567 .12345678 1234567. 12345678. ",
+      "0 0.0 00000000.5 5.e3 5.E3 5.5.5 1234.567e 1234.567E+2 -1234.567 +.5 -. .e5 9999999 ",
+      "1.5\n2.25\t3.125\r4e1 -0.000 0000.000 9999.999x 1e39 ",
+  };
+  std::mt19937 random(11);
+  const std::string ends = " \n\t\r.eE+-x0";
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int j = random() % 8; j > 0; --j) {
+      if (random() % 4 == 0) text.push_back(random() % 2 == 0 ? '-' : '+');
+      std::string digits;
+      for (int d = random() % 10; d > 0; --d) digits += static_cast<char>('0' + random() % 10);
+      if (random() % 4 != 0) {
+        const auto at = static_cast<std::ptrdiff_t>(random() % (digits.size() + 1));
+        digits.insert(digits.begin() + at, '.');
+      }
+      text.append(digits);
+      text.push_back(ends[random() % ends.size()]);
+      if (random() % 2 == 0) text.push_back('\n');
+    }
+    texts.push_back(text);
+  }
+  expect_buffered_reads_agree(texts);
 }
 
 }  // namespace
