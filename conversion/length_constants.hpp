@@ -20,4 +20,22 @@ inline constexpr ExtendedDivisor millimetres_per_inch_divisor =
 inline constexpr Extended hundred = extended_from_binary64(hundred_bits);
 inline constexpr ExtendedDivisor hundred_divisor = divisor_from_binary64(hundred_bits);
 
+// divide(a, hundred_divisor) for the one divisor tesk uses, without the general division: the
+// hundred's significand is 25 * 2^59, so the quotient is a * 2^5 / 25 (or a * 2^4 / 25, to keep it
+// within 64 bits), taken from a / 25 and a small remainder. Since 25 is odd, a quotient is never
+// exactly half-way, and the remainder alone decides the rounding.
+inline Extended divide_by_hundred(Extended a) {
+  constexpr std::uint64_t hundred_significand = std::uint64_t{25} << 59;
+  static_assert(hundred_divisor.significand.value() == hundred_significand);
+  const std::uint64_t at_least = a.significand >= hundred_significand ? 1 : 0;
+  const auto scale = static_cast<unsigned>(5 - at_least);
+  const std::uint64_t whole = a.significand / 25;
+  const std::uint64_t scaled_rest = (a.significand % 25) << scale;  // below 25 * 2^5
+  const std::uint64_t quotient = (whole << scale) + scaled_rest / 25;
+  const std::uint64_t up = scaled_rest % 25 > 12 ? 1 : 0;
+  return detail::round_up_by(
+      quotient, up, a.exponent - hundred_divisor.exponent - 1 + static_cast<std::int32_t>(at_least),
+      a.negative);
+}
+
 }  // namespace conv

@@ -9,7 +9,7 @@ namespace tesk {
 
 inline float mils_to_millimetres(float mils) {
   return conv::apply_extended(mils, [](conv::Extended x) {
-    return conv::divide(conv::multiply(x, conv::millimetres_per_inch), conv::hundred_divisor);
+    return conv::divide_by_hundred(conv::multiply(x, conv::millimetres_per_inch));
   });
 }
 

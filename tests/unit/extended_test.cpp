@@ -1,5 +1,7 @@
 #include "conversion/extended.hpp"
 
+#include "conversion/length_constants.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,41 @@ TEST_F(AgainstX87, MultiplyAndDivide) {
     const long double narrow = product;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(narrow)),
               conv::round_to_binary32(conv::multiply(a, b)));
+  }
+}
+
+// tesk's division by the hundred against the general division, at the ends of the significand
+// range, around the hundred's own significand, at multiples of 25 (exact quotients) and their
+// neighbours, and at random.
+TEST(DivideByHundred, AgreesWithTheGeneralDivision) {
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  constexpr std::uint64_t hundred_significand = std::uint64_t{25} << 59;
+  std::vector<std::uint64_t> significands = {top,
+                                             top + 1,
+                                             ~std::uint64_t{0},
+                                             ~std::uint64_t{0} - 1,
+                                             hundred_significand - 1,
+                                             hundred_significand,
+                                             hundred_significand + 1};
+  std::mt19937_64 random(25);
+  for (int i = 0; i < 1'000'000; ++i) {
+    const std::uint64_t s = random() | top;
+    significands.push_back(s);
+    const std::uint64_t multiple = s / 25 * 25;
+    if (multiple >= top) {
+      for (std::uint64_t nudge = 0; nudge < 3; ++nudge)
+        significands.push_back(multiple - 1 + nudge);
+    }
+  }
+  for (const std::uint64_t s : significands) {
+    for (const bool negative : {false, true}) {
+      const conv::Extended a{s, static_cast<std::int32_t>(s % 200) - 100, negative};
+      const conv::Extended want = conv::divide(a, conv::hundred_divisor);
+      const conv::Extended got = conv::divide_by_hundred(a);
+      ASSERT_EQ(got.significand, want.significand) << std::hex << s;
+      ASSERT_EQ(got.exponent, want.exponent) << std::hex << s;
+      ASSERT_EQ(got.negative, want.negative) << std::hex << s;
+    }
   }
 }
 
