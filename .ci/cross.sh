@@ -89,15 +89,10 @@ build_gtest() {
     cmake --install "$build/gtest-build" >/dev/null
 }
 
-# g++ 12 warns falsely of overlapping copies when a one-character literal is assigned to a
-# std::string (GCC bug 105329, fixed in g++ 13); the i686 and s390x ones meet it in the unit tests.
-# It stays a warning, so every other one still fails the build.
-cross_cxx_flags=-Wno-error=restrict
-
 build_target() {
   local toolchain=$1 build=$2
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="$cross_cxx_flags" -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" \
+    -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" \
     -DPROGRAM_TESTS=OFF >/dev/null || return
   cmake --build "$build" -j"$jobs"
 }

@@ -44,13 +44,18 @@ TEST_P(StreamErrors, FullDeviceGivesOneMessageForMuchOutput) {
   EXPECT_EQ(child.error(), message_line(tested, "write error: No space left on device"));
 }
 
-// Reading a directory fails with EISDIR: the loop ends as at the end of input.
+// Reading a directory fails (EISDIR on POSIX, EINVAL on Windows; the reason is the platform's
+// own text): the loop ends as at the end of input.
 TEST_P(StreamErrors, DirectoryAsInputIsAReadError) {
   const Program& tested = program(GetParam());
   Child child(tested, {.input = Stream::file("/")});
   EXPECT_EQ(child.finish(), ExitStatus::exited(1));
   EXPECT_EQ(child.output(), tested.prompt + std::string(kLineEnd));
-  EXPECT_EQ(child.error(), message_line(tested, "read error: Is a directory"));
+  const std::string lead = tested.name + ": read error: ";
+  EXPECT_EQ(child.error().substr(0, lead.size()), lead);
+  EXPECT_GT(child.error().size(), lead.size() + kLineEnd.size()) << "the reason is missing";
+  EXPECT_TRUE(child.error().ends_with(kLineEnd)) << child.error();
+  EXPECT_EQ(child.error().find('\n'), child.error().size() - 1) << "one line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, StreamErrors, testing::Values(Which::kTesk, Which::kVaru),

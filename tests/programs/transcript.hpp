@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -8,9 +9,12 @@
 
 namespace progtest {
 
-// The platform's text line end, after answer lines and messages: "\r\n" where that is the
-// convention (Windows), "\n" here.
-inline constexpr std::string_view kLineEnd = "\n";
+// The tested programs' text line end, after answer lines and messages: "\r\n" for programs built
+// for Windows (PROGRAM_LINE_END=crlf in the environment), "\n" otherwise.
+inline const std::string kLineEnd = [] {
+  const char* setting = std::getenv("PROGRAM_LINE_END");
+  return setting != nullptr && std::string_view(setting) == "crlf" ? "\r\n" : "\n";
+}();
 
 // The exact bytes a run should produce, built pass by pass: what standard output and standard
 // error get, what one stream holding both shows (a terminal, or 2>&1), and the exit status.

@@ -128,7 +128,7 @@ TEST_F(ConversionLoop, ReportsAFailedWriteAtTheEnd) {
 }
 
 TEST_F(ConversionLoop, ReportsAFailedClose) {
-  fake.input = "0";
+  fake.input.assign(1, '0');  // not = "0": g++ 12 warns wrongly there (GCC bug 105329)
   fake.close_error = EIO;
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(fake.written_to(2), "twice: write error: " + std::string(std::strerror(EIO)) + "\n");
