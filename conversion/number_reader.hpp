@@ -79,6 +79,13 @@ inline const char* take_digits(const char* p, std::uint64_t& n) {
 
 namespace detail {
 
+// is_white_space as a table: one look-up per byte instead of six comparisons.
+inline constexpr auto white_space = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_white_space(c);
+  return table;
+}();
+
 // The bytes that could still continue a number after its digits: a point or an exponent marker.
 // A short number ended by one of them is left to the general reader.
 inline constexpr auto continues_number = [] {
@@ -87,33 +94,11 @@ inline constexpr auto continues_number = [] {
   return table;
 }();
 
-// read_short_number after the sign: at most 19 digits with at most one point among them, taken
-// by runs of eight.
-template <BufferedSource Source>
-bool read_short_digits(Source& in, const char* p, bool negative, float& value) {
-  const char* const end = in.buffered_end();
-  // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
-  std::uint64_t n = 0;
-  const char* const integer = p;
-  p = take_digits(p, n);
-  std::ptrdiff_t digits = p - integer;
-  int q = 0;
-  if (*p == '.') {
-    const char* const fraction = ++p;
-    p = take_digits(p, n);
-    q = -static_cast<int>(p - fraction);
-    digits -= q;
-  }
-  constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
-  if (p >= end || digits == 0 || digits > max_digits ||
-      continues_number[static_cast<unsigned char>(*p)]) {
-    return false;
-  }
-  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
-  value = std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit);
-  in.consume_to(p);
-  return true;
-}
+// read_short_number after the sign, for longer texts: at most 19 digits with at most one point
+// among them, taken by runs of eight, from p up to the end of the buffered bytes. Returns where
+// the number ends, with its value set, or nullptr when the text is not of this kind. Out of line,
+// so that the common case stays small enough to be compiled into the loop.
+const char* read_short_digits(const char* p, const char* end, bool negative, float& value);
 
 }  // namespace detail
 
@@ -122,10 +107,10 @@ bool read_short_digits(Source& in, const char* p, bool negative, float& value) {
 // is already buffered. It reads exactly what the general reader would; anything else is left to
 // that reader, with at most the white space consumed.
 template <BufferedSource Source>
-bool read_short_number(Source& in, float& value) {
+inline bool read_short_number(Source& in, float& value) {
   const char* p = in.buffered_begin();
   // The zero byte after the buffered bytes is not white space: the scan stops there at the latest.
-  while (is_white_space(static_cast<unsigned char>(*p))) ++p;
+  while (detail::white_space[static_cast<unsigned char>(*p)]) ++p;
   in.consume_to(p);
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -135,25 +120,29 @@ bool read_short_number(Source& in, float& value) {
   // and one digit conversion take integer and fraction digits together.
   const std::uint64_t head = load_eight_bytes(p);
   const int integer_digits = leading_digit_count(head);
-  if (integer_digits == 8) return detail::read_short_digits(in, p, negative, value);
-  std::uint64_t digit_bytes = head;
-  int digits = integer_digits;
-  const char* stop = p + integer_digits;
-  if (*stop == '.') {
-    // A point at p[integer_digits] <= the buffer's end, so p + 1 is still a readable position.
-    const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
-    digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
-    digits = leading_digit_count(digit_bytes);
-    stop = p + digits + 1;
+  if (integer_digits < 8) {
+    std::uint64_t digit_bytes = head;
+    int digits = integer_digits;
+    const char* stop = p + integer_digits;
+    if (*stop == '.') {
+      // A point at p[integer_digits] <= the buffer's end, so p + 1 is still a readable position.
+      const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+      digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
+      digits = leading_digit_count(digit_bytes);
+      stop = p + digits + 1;
+    }
+    if (digits != 0 && digits != 8 && stop < in.buffered_end() &&
+        !detail::continues_number[static_cast<unsigned char>(*stop)]) {
+      const std::uint32_t n = digits_value(digit_bytes, digits);
+      const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
+      value = std::bit_cast<float>(seven_digit_decimal_to_binary32(n, digits - integer_digits) |
+                                   sign_bit);
+      in.consume_to(stop);
+      return true;
+    }
   }
-  if (digits == 0 || digits == 8 || stop >= in.buffered_end() ||
-      detail::continues_number[static_cast<unsigned char>(*stop)]) {
-    return detail::read_short_digits(in, p, negative, value);
-  }
-  const std::uint32_t n = digits_value(digit_bytes, digits);
-  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
-  value =
-      std::bit_cast<float>(seven_digit_decimal_to_binary32(n, digits - integer_digits) | sign_bit);
+  const char* const stop = detail::read_short_digits(p, in.buffered_end(), negative, value);
+  if (stop == nullptr) return false;
   in.consume_to(stop);
   return true;
 }

@@ -179,12 +179,14 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
   // anything lies beyond them.
   const int zeros = std::countl_zero(std::uint64_t{n});
   const detail::PowerOfTenQuotient q = detail::divide_by_power_of_ten(std::uint64_t{n} << zeros, k);
-  const int top = 63 - std::countl_zero(q.quotient);
-  const std::uint64_t significand = detail::shift_right_rounded(q.quotient, top - 23, q.inexact);
-  // x lies in [2^(top - zeros), 2^(top - zeros + 1)); a carry to 2^24 raises the exponent by
-  // itself.
-  return (static_cast<std::uint32_t>(top - zeros + 126) << 23) +
-         static_cast<std::uint32_t>(significand);
+  // The quotient moved up to a set top bit as well, so that the 24 bits kept are always the top
+  // ones: a fixed shift, with the remainder's say on a tie.
+  const int quotient_zeros = std::countl_zero(q.quotient);
+  const std::uint64_t significand =
+      detail::shift_right_rounded(q.quotient << quotient_zeros, 40, q.inexact);
+  // x lies in [2^top, 2^(top + 1)); a carry to 2^24 raises the exponent by itself.
+  const int top = 63 - quotient_zeros - zeros;
+  return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
 }
 
 }  // namespace conv

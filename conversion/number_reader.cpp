@@ -1,0 +1,28 @@
+#include "conversion/number_reader.hpp"
+
+namespace conv::detail {
+
+const char* read_short_digits(const char* p, const char* end, bool negative, float& value) {
+  // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
+  std::uint64_t n = 0;
+  const char* const integer = p;
+  p = take_digits(p, n);
+  std::ptrdiff_t digits = p - integer;
+  int q = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    p = take_digits(p, n);
+    q = -static_cast<int>(p - fraction);
+    digits -= q;
+  }
+  constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
+  if (p >= end || digits == 0 || digits > max_digits ||
+      continues_number[static_cast<unsigned char>(*p)]) {
+    return nullptr;
+  }
+  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
+  value = std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit);
+  return p;
+}
+
+}  // namespace conv::detail
