@@ -53,8 +53,8 @@ inline constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
 // Adds the rounding increment `up` (0 or 1); a carry out of the top bit turns the significand
 // back into 2^63 and raises the exponent.
-inline Extended round_up_by(std::uint64_t significand, std::uint64_t up, std::int32_t exponent,
-                            bool negative) {
+constexpr Extended round_up_by(std::uint64_t significand, std::uint64_t up, std::int32_t exponent,
+                               bool negative) {
   significand += up;
   if (significand == 0) {
     significand = top_bit;
@@ -66,8 +66,8 @@ inline Extended round_up_by(std::uint64_t significand, std::uint64_t up, std::in
 // Rounds significand + rest / 2^64 to an integer, to nearest with ties to even; `rest` holds the
 // dropped bits with the first of them in its top bit. The decision is bitwise rather than
 // short-circuit logic: it depends on the data and would only be mispredicted as a branch.
-inline Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t rest,
-                                      std::int32_t exponent, bool negative) {
+constexpr Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t rest,
+                                         std::int32_t exponent, bool negative) {
   const std::uint64_t up = static_cast<std::uint64_t>(rest > top_bit) |
                            (static_cast<std::uint64_t>(rest == top_bit) & significand & 1);
   return round_up_by(significand, up, exponent, negative);
@@ -75,7 +75,7 @@ inline Extended round_to_nearest_even(std::uint64_t significand, std::uint64_t r
 
 }  // namespace detail
 
-inline Extended multiply(Extended a, Extended b) {
+constexpr Extended multiply(Extended a, Extended b) {
   // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): its top bit is
   // bit 127 or bit 126, and a product below 2^127 moves up one place.
   const U128 product = multiply_64x64(a.significand, b.significand);
@@ -85,7 +85,7 @@ inline Extended multiply(Extended a, Extended b) {
                                        a.exponent + b.exponent + 1 - low, a.negative != b.negative);
 }
 
-inline Extended divide(Extended a, const ExtendedDivisor& b) {
+constexpr Extended divide(Extended a, const ExtendedDivisor& b) {
   const std::uint64_t d = b.significand.value();
   // The dividend is scaled by 2^64, or by 2^63 when a >= d, so that the quotient lands in
   // [2^63, 2^64).

@@ -20,6 +20,11 @@ inline constexpr ExtendedDivisor millimetres_per_inch_divisor =
 inline constexpr Extended hundred = extended_from_binary64(hundred_bits);
 inline constexpr ExtendedDivisor hundred_divisor = divisor_from_binary64(hundred_bits);
 
+// The factors of the one-product conversions (scaled_binary32.hpp): 2.54 / 100 and 100 / 2.54,
+// each rounded to 64 bits.
+inline constexpr Extended millimetres_per_mil = divide(millimetres_per_inch, hundred_divisor);
+inline constexpr Extended mils_per_millimetre = divide(hundred, millimetres_per_inch_divisor);
+
 // divide(a, hundred_divisor) for the one divisor tesk uses, without the general division: the
 // hundred's significand is 25 * 2^59, so the quotient is a * 2^5 / 25 (or a * 2^4 / 25, to keep it
 // within 64 bits), taken from a / 25 and a small remainder. Since 25 is odd, a quotient is never

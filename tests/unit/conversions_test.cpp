@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "conversion/scaled_binary32.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
@@ -93,6 +94,61 @@ TEST(Conversions, AgreeWithX87OnRandomInputs) {
     ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(static_cast<float>(varu_reference)))
         << std::hex << bits(x);
   }
+}
+
+// The one-product way against the two steps it stands in for: random bit patterns of every class,
+// and lengths of the kind people convert (thousandths up to 10^7, and their neighbours).
+TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
+  std::mt19937 random(4);
+  for (int i = 0; i < 4'000'000; ++i) {
+    std::uint32_t input = random();
+    if (i % 2 == 0) input = bits(static_cast<float>(random() % 10'000'001) / 1000.0f) + i % 3 - 1;
+    const float x = value(input);
+    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk::mils_to_millimetres_in_steps(x)))
+        << std::hex << input;
+    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(varu::millimetres_to_mils_in_steps(x)))
+        << std::hex << input;
+  }
+}
+
+// With the input 1.0 the 64 bits of the product are the factor's own, so the factor sets the 40
+// dropped bits: within 16 units of one half the one product leaves the answer to the two steps,
+// beyond them it rounds.
+TEST(ScaleBinary32, DeclinesNearAMidpointOnly) {
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  constexpr std::uint64_t half = std::uint64_t{1} << 39;
+  struct Case {
+    std::uint64_t factor;
+    bool certain;
+    std::uint32_t answer;
+  };
+  const Case cases[] = {
+      {top + half - 17, true, 0x3F800000},                                         // rounds down
+      {top + half - 16, false, 0},           {top + half, false, 0},               // an exact tie
+      {top + half + 16, false, 0},           {top + half + 17, true, 0x3F800001},  // rounds up
+      {~std::uint64_t{0}, true, 0x40000000},  // rounds up into the next binade
+      {top + (half << 1), true, 0x3F800001},  // exact: nothing dropped
+  };
+  for (const Case& c : cases) {
+    const conv::ScaledBinary32 got = conv::scale_binary32(0x3F800000, {c.factor, 0, false});
+    EXPECT_EQ(got.certain, c.certain) << std::hex << c.factor;
+    if (c.certain) {
+      EXPECT_EQ(got.bits, c.answer) << std::hex << c.factor;
+    }
+  }
+}
+
+TEST(ScaleBinary32, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
+  const conv::Extended one{std::uint64_t{1} << 63, 0, false};
+  const conv::Extended two_to_100{std::uint64_t{1} << 63, 100, false};
+  const conv::Extended two_to_minus_100{std::uint64_t{1} << 63, -100, false};
+  for (const std::uint32_t input : {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu, 0x7F800000u,
+                                    0xFF800000u, 0x7FC00000u}) {
+    EXPECT_FALSE(conv::scale_binary32(input, one).certain) << std::hex << input;
+  }
+  EXPECT_FALSE(conv::scale_binary32(0x60000000, two_to_100).certain);        // 2^65 * 2^100
+  EXPECT_FALSE(conv::scale_binary32(0x20000000, two_to_minus_100).certain);  // 2^-63 * 2^-100
+  EXPECT_EQ(conv::scale_binary32(0xC0400000, one).bits, 0xC0400000u);        // -3 stays -3
 }
 
 }  // namespace
