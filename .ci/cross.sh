@@ -133,7 +133,23 @@ program_tests() {
   for ((shard = 0; shard < jobs; shard++)); do
     wait "${pids[shard]}" || status=1
   done
-  if ((status != 0)); then cat "$build"/program_tests.*.log; fi
+  if ((status != 0)); then
+    cat "$build"/program_tests.*.log
+    # An emulator started many times at once on a loaded machine has been seen to fail to start
+    # a program once in a few thousand runs (wine: empty output, status 1). The failed tests get
+    # one more run, alone; a real fault fails again.
+    local failed
+    failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ,]*\).*/\1/p' "$build"/program_tests.*.log | sort -u |
+      paste -sd: -)
+    if [[ -n $failed ]]; then
+      echo "== running the failed tests once more, one at a time: $failed"
+      TESK_PROGRAM=$build/tesk$suffix VARU_PROGRAM=$build/varu$suffix \
+        PROGRAM_EMULATOR=$emulator PROGRAM_LINE_END=$line_end \
+        "$native/program_tests" --gtest_filter="$failed" >"$build/program_tests.again.log" 2>&1 &&
+        status=0
+      cat "$build/program_tests.again.log"
+    fi
+  fi
   awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4 }
        /^\[  (SKIPPED|FAILED) *\] [A-Za-z]/ { sub(/ \([0-9]+ ms\)$/, ""); seen[$0] = 1 }
        END { for (line in seen) print line; print passed + 0, "tests passed" }' \
