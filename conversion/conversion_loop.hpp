@@ -47,6 +47,8 @@ namespace detail {
 // call whose length is known only at run time); a longer one is written as it is.
 class PaddedPrompt {
  public:
+  static constexpr std::size_t block_size = 64;
+
   explicit PaddedPrompt(std::string_view prompt) : text_(prompt) {
     if (prompt.size() <= block_.size()) std::memcpy(block_.data(), prompt.data(), prompt.size());
   }
@@ -62,7 +64,7 @@ class PaddedPrompt {
 
  private:
   std::string_view text_;
-  std::array<char, 64> block_{};
+  std::array<char, block_size> block_{};
 };
 
 inline void write_answer_line(OutputBuffer& out, float answer) {
@@ -95,28 +97,60 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   const auto out = std::make_unique<OutputBuffer>(calls, streams.output);
   const detail::PaddedPrompt padded_prompt(prompt);
   bool skipped_text = false;
+  // Output collected in a block: what the loop writes leaves only when the block is full or at
+  // the end, so the numbers already complete in the input buffer can be read first and answered
+  // after, a few at a time. The numbers are independent, so the processor overlaps their work.
+  // On a terminal each pass reads one number, with its prompt out before the read and its
+  // answer line right after.
+  const bool collected = !out->write_through();
+  constexpr std::size_t batch_size = 8;
+  std::array<float, batch_size> values{};
+  std::array<float, batch_size> answers{};
   float value = 1.0f;
   while (value != 0.0f) {
-    padded_prompt.write_to(*out);
-    out->end_of_piece();
-    // The common case first, straight from the buffer; peek() refills it when it is empty.
-    if (in->peek() == end_of_input || !read_short_number(*in, value)) {
-      const ReadResult read = read_number_bytewise(*in);
-      if (read.outcome == ReadOutcome::end_of_input) {
-        out->write("\n");
-        break;
+    std::size_t count = 0;
+    bool prompt_written = false;
+    if (collected) {
+      // A block with no room for the next prompt leaves before the read, which may wait, as it
+      // does when the prompt is written first.
+      out->reserve(detail::PaddedPrompt::block_size);
+      // peek() refills the buffer for the first number only; the others must be there already.
+      // The batch ends after a zero, which ends the loop.
+      if (in->peek() != end_of_input) {
+        while (count < batch_size && read_short_number(*in, values[count]) &&
+               values[count++] != 0.0f) {
+        }
       }
-      if (read.outcome == ReadOutcome::not_a_number) {
-        // What was written before the message goes first, so that the two stay in order when
-        // they share a destination.
-        out->flush();
-        detail::report_not_a_number(calls, streams.error, name, read);
-        skipped_text = true;
-        continue;
-      }
-      value = read.value;
     }
-    detail::write_answer_line(*out, convert(value));
+    if (count == 0) {
+      padded_prompt.write_to(*out);
+      out->end_of_piece();
+      prompt_written = true;
+      // The common case first, straight from the buffer; peek() refills it when it is empty.
+      if (in->peek() == end_of_input || !read_short_number(*in, values[0])) {
+        const ReadResult read = read_number_bytewise(*in);
+        if (read.outcome == ReadOutcome::end_of_input) {
+          out->write("\n");
+          break;
+        }
+        if (read.outcome == ReadOutcome::not_a_number) {
+          // What was written before the message goes first, so that the two stay in order when
+          // they share a destination.
+          out->flush();
+          detail::report_not_a_number(calls, streams.error, name, read);
+          skipped_text = true;
+          continue;
+        }
+        values[0] = read.value;
+      }
+      count = 1;
+    }
+    for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i != 0 || !prompt_written) padded_prompt.write_to(*out);
+      detail::write_answer_line(*out, answers[i]);
+    }
+    value = values[count - 1];
   }
   return detail::finish_loop(name, calls, streams, *in, *out, skipped_text);
 }

@@ -140,4 +140,49 @@ TEST(NotANumberMessage, ShowsUnprintableBytesInHex) {
             "varu: not a number: \\x00\\x7F\\x80\\xFF~ \\\n");
 }
 
+// The writes with those that follow one another to the same descriptor joined: what a reader of
+// both streams sees, and in which order, whatever the pieces.
+std::vector<std::pair<int, std::string>> joined(const std::vector<std::pair<int, std::string>>& w) {
+  std::vector<std::pair<int, std::string>> all;
+  for (const auto& [descriptor, text] : w) {
+    if (!all.empty() && all.back().first == descriptor) {
+      all.back().second += text;
+    } else {
+      all.emplace_back(descriptor, text);
+    }
+  }
+  return all;
+}
+
+// Numbers already complete in the input buffer are read a few at a time and answered after; the
+// text written, and where the messages fall in it, must not depend on how the input arrives or
+// on whether the output is a terminal. The zero ends the loop even inside a batch.
+TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
+  std::string input;
+  for (int i = 1; i <= 20; ++i) input += std::to_string(i) + ".25\n";
+  input += "x 7 8 9 10.5 11 12 13 14 15 +\n16 17 0 18 19\n";
+  std::string answers;
+  for (int i = 1; i <= 20; ++i) answers += "[TWICE]:  Ans:" + std::to_string(2 * i) + ".500000\n";
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, answers + "[TWICE]:"},
+      {2, "twice: not a number: x\n"},
+      {1,
+       "[TWICE]:  Ans:14.000000\n[TWICE]:  Ans:16.000000\n[TWICE]:  Ans:18.000000\n"
+       "[TWICE]:  Ans:21.000000\n[TWICE]:  Ans:22.000000\n[TWICE]:  Ans:24.000000\n"
+       "[TWICE]:  Ans:26.000000\n[TWICE]:  Ans:28.000000\n[TWICE]:  Ans:30.000000\n[TWICE]:"},
+      {2, "twice: not a number: +\n"},
+      {1, "[TWICE]:  Ans:32.000000\n[TWICE]:  Ans:34.000000\n[TWICE]:  Ans:0.000000\n"},
+  };
+  for (const bool terminal : {false, true}) {
+    for (const std::size_t read_size : {1u, 2u, 5u, 9u, 64u, 1000u}) {
+      fake = FakeConsole{};
+      fake.input = input;
+      fake.read_size = read_size;
+      fake.terminal = terminal;
+      EXPECT_EQ(run(), 1);
+      EXPECT_EQ(joined(fake.writes), expected)
+          << "pieces of " << read_size << (terminal ? " to a terminal" : "");
+    }
+  }
+}
 }  // namespace
