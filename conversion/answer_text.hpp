@@ -93,8 +93,8 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
 
 // Fields of a binary32.
 inline constexpr std::uint32_t fraction_mask = 0x007F'FFFF;  // 23 fraction bits
-inline constexpr std::uint32_t hidden_bit =
-    0x0080'0000;  // the implicit leading 1 of normal numbers
+// The implicit leading 1 of normal numbers.
+inline constexpr std::uint32_t hidden_bit = 0x0080'0000;
 inline constexpr std::uint32_t exponent_all_ones = 0xFF;  // infinities and NaNs
 // value = significand * 2^(field - bias_and_width) for normal numbers; subnormals use field 1.
 inline constexpr int bias_and_width = 127 + 23;
