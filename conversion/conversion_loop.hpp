@@ -50,16 +50,25 @@ class PaddedPrompt {
   static constexpr std::size_t block_size = 64;
 
   explicit PaddedPrompt(std::string_view prompt) : text_(prompt) {
-    if (prompt.size() <= block_.size()) std::memcpy(block_.data(), prompt.data(), prompt.size());
+    if (fits()) std::memcpy(block_.data(), prompt.data(), prompt.size());
   }
 
+  bool fits() const { return text_.size() <= block_size; }
+
   void write_to(OutputBuffer& out) const {
-    if (text_.size() > block_.size()) {
+    if (!fits()) {
       out.write(text_);
       return;
     }
-    std::memcpy(out.reserve(block_.size()), block_.data(), block_.size());
-    out.commit(text_.size());
+    char* const at = out.reserve(block_size);
+    out.commit(static_cast<std::size_t>(put(at) - at));
+  }
+
+  // For a prompt that fits: writes it at `out`, with room for block_size bytes, and returns its
+  // end.
+  char* put(char* out) const {
+    std::memcpy(out, block_.data(), block_size);
+    return out + text_.size();
   }
 
  private:
@@ -67,15 +76,16 @@ class PaddedPrompt {
   std::array<char, block_size> block_{};
 };
 
-inline void write_answer_line(OutputBuffer& out, float answer) {
-  constexpr std::string_view answer_lead = "  Ans:";
-  char* line = out.reserve(answer_lead.size() + max_answer_text + 1);
+inline constexpr std::string_view answer_lead = "  Ans:";
+inline constexpr std::size_t max_answer_line = answer_lead.size() + max_answer_text + 1;
+
+// Writes the answer line at `line`, with room for max_answer_line bytes, and returns its end.
+inline char* put_answer_line(float answer, char* line) {
   std::memcpy(line, answer_lead.data(), answer_lead.size());
-  std::size_t length = answer_lead.size();
-  length += write_answer_text(answer, line + length);
-  line[length++] = '\n';
-  out.commit(length);
-  out.end_of_piece();
+  line += answer_lead.size();
+  line += write_answer_text(answer, line);
+  *line = '\n';
+  return line + 1;
 }
 
 // The rare paths, out of line: the message for a text that is not a number, and the end of the
@@ -102,7 +112,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   // after, a few at a time. The numbers are independent, so the processor overlaps their work.
   // On a terminal each pass reads one number, with its prompt out before the read and its
   // answer line right after.
-  const bool collected = !out->write_through();
+  const bool collected = !out->write_through() && padded_prompt.fits();
   constexpr std::size_t batch_size = 8;
   std::array<float, batch_size> values{};
   std::array<float, batch_size> answers{};
@@ -146,10 +156,17 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
       count = 1;
     }
     for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+    // Room for the whole batch at once. A prompt goes with an answer line only in a collected
+    // batch, where the prompt fits its block; on a terminal a pass writes its answer line alone.
+    constexpr std::size_t room = detail::PaddedPrompt::block_size + detail::max_answer_line;
+    char* const start = out->reserve(count * room);
+    char* end = start;
     for (std::size_t i = 0; i < count; ++i) {
-      if (i != 0 || !prompt_written) padded_prompt.write_to(*out);
-      detail::write_answer_line(*out, answers[i]);
+      if (i != 0 || !prompt_written) end = padded_prompt.put(end);
+      end = detail::put_answer_line(answers[i], end);
     }
+    out->commit(static_cast<std::size_t>(end - start));
+    out->end_of_piece();
     value = values[count - 1];
   }
   return detail::finish_loop(name, calls, streams, *in, *out, skipped_text);
