@@ -114,6 +114,8 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   // answer line right after.
   const bool collected = !out->write_through() && padded_prompt.fits();
   constexpr std::size_t batch_size = 8;
+  constexpr std::size_t room = detail::PaddedPrompt::block_size + detail::max_answer_line;
+  static_assert(batch_size * room <= stream_buffer_size);
   std::array<float, batch_size> values{};
   std::array<float, batch_size> answers{};
   float value = 1.0f;
@@ -158,7 +160,6 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
     for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
     // Room for the whole batch at once. A prompt goes with an answer line only in a collected
     // batch, where the prompt fits its block; on a terminal a pass writes its answer line alone.
-    constexpr std::size_t room = detail::PaddedPrompt::block_size + detail::max_answer_line;
     char* const start = out->reserve(count * room);
     char* end = start;
     for (std::size_t i = 0; i < count; ++i) {
