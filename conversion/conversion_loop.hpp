@@ -113,7 +113,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   // On a terminal each pass reads one number, with its prompt out before the read and its
   // answer line right after.
   const bool collected = !out->write_through() && padded_prompt.fits();
-  constexpr std::size_t batch_size = 8;
+  constexpr std::size_t batch_size = 16;
   constexpr std::size_t room = detail::PaddedPrompt::block_size + detail::max_answer_line;
   static_assert(batch_size * room <= stream_buffer_size);
   std::array<float, batch_size> values{};
