@@ -75,6 +75,9 @@ void conversion(benchmark::State& state) {
 }
 BENCHMARK(conversion<tesk::mils_to_millimetres>)->Name("mils_to_millimetres");
 BENCHMARK(conversion<varu::millimetres_to_mils>)->Name("millimetres_to_mils");
+// The two steps alone, which the one product above stands in for nearly always.
+BENCHMARK(conversion<tesk::mils_to_millimetres_in_steps>)->Name("mils_to_millimetres_in_steps");
+BENCHMARK(conversion<varu::millimetres_to_mils_in_steps>)->Name("millimetres_to_mils_in_steps");
 
 void answer_text(benchmark::State& state) {
   const std::vector<float> values = typical_values(4096);
