@@ -125,7 +125,8 @@ inline bool read_short_number(Source& in, float& value) {
     int digits = integer_digits;
     const char* stop = p + integer_digits;
     if (*stop == '.') {
-      // A point at p[integer_digits] <= the buffer's end, so p + 1 is still a readable position.
+      // The point lies before the buffer's end (the byte there is zero), so p + 1 is at most the
+      // end: eight bytes can be read from it.
       const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
       digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
       digits = leading_digit_count(digit_bytes);
