@@ -10,6 +10,7 @@
 // rest is out of line.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,25 @@ inline void store_eight_bytes(std::uint64_t bytes, char* out) {
   }
   std::memcpy(out, &bytes, sizeof bytes);
 }
+
+// "00" to "99" as two bytes each, the first digit in the lower byte.
+inline constexpr auto digit_pair_bytes = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (unsigned i = 0; i < 100; ++i) {
+    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+  }
+  return pairs;
+}();
+
+// ".dddddd" for micros below 10^6, the point in the lowest byte: three two-digit look-ups, fewer
+// steps than the eight-digit lanes for these six digits. The top byte is zero.
+constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
+  const std::uint32_t rest = micros % 10000;
+  return '.' | std::uint64_t{digit_pair_bytes[micros / 10000]} << 8 |
+         std::uint64_t{digit_pair_bytes[rest / 100]} << 24 |
+         std::uint64_t{digit_pair_bytes[rest % 100]} << 40;
+}
+static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
 
 inline constexpr std::uint32_t micros_per_unit = 1'000'000;
 
@@ -123,16 +143,14 @@ inline std::size_t write_answer_text(float value, char* out) {
   *out = '-';
   out += (bits >> 31) != 0 && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
   // The integer part (below 2^24 < 10^8) goes out as eight digits shifted past its leading
-  // zeros (all but a last one), and the decimals as ".dddddd" from the eight digits "00dddddd":
+  // zeros (all but a last one), and the point and the decimals as ".dddddd" in eight bytes:
   // two fixed-size stores instead of loops whose length depends on the number. The bytes a
   // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
   const std::uint64_t integer_digits = detail::eight_digit_values(rounded.integer);
   const int leading_zeros = std::countr_zero(integer_digits | std::uint64_t{1} << 56) / 8;
   detail::store_eight_bytes((integer_digits + detail::ascii_zeros) >> (8 * leading_zeros), out);
   out += 8 - leading_zeros;
-  const std::uint64_t micros_text =
-      (detail::eight_digit_values(rounded.micros) + detail::ascii_zeros) >> 8;
-  detail::store_eight_bytes((micros_text & ~std::uint64_t{0xFF}) | '.', out);
+  detail::store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
   out += 7;
   return static_cast<std::size_t>(out - start);
 }
