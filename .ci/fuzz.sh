@@ -13,17 +13,7 @@ build=build-fuzz
 
 # libFuzzer and the sanitizer runtimes come with clang's runtime package.
 packages=(clang libclang-rt-14-dev cmake make libgtest-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update </dev/null
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-    "${missing[@]}" </dev/null
-fi
+.ci/install-packages.sh "${packages[@]}"
 
 # The whole build gets coverage instrumentation and the sanitizers, so that the library code
 # under the target guides the fuzzer too; only the fuzzer itself is built and linked.

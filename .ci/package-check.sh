@@ -15,17 +15,7 @@ source_dir=$(realpath "$(dirname "$0")/..")
 
 # Tools, installed only when missing so that a prepared machine needs no network.
 needed=(cmake g++ make binutils file dpkg-dev gzip lintian mandoc groff-base man-db)
-missing=()
-for package in "${needed[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-    "${missing[@]}"
-fi
+"$source_dir/.ci/install-packages.sh" "${needed[@]}"
 
 failures=0
 fail() {

@@ -10,17 +10,7 @@ jobs=$(nproc)
 
 # The sanitizer runtimes come with clang's runtime package.
 packages=(clang libclang-rt-14-dev cmake make libgtest-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update </dev/null
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends \
-    "${missing[@]}" </dev/null
-fi
+.ci/install-packages.sh "${packages[@]}"
 
 # CMake passes CMAKE_CXX_FLAGS to the links as well, so every program and test carries the
 # runtimes. Benchmarks are no tests and are left out.
