@@ -10,6 +10,7 @@
 
 #include "conversion/answer_text.hpp"
 #include "conversion/number_reader.hpp"
+#include "conversion/string_source.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
@@ -36,18 +37,7 @@ std::vector<float> typical_values(std::size_t count) {
   return values;
 }
 
-class StringSource {
- public:
-  explicit StringSource(std::string_view text) : text_(text) {}
-  int peek() const {
-    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : conv::end_of_input;
-  }
-  void advance() { ++next_; }
-
- private:
-  std::string_view text_;
-  std::size_t next_ = 0;
-};
+using conv::StringSource;
 
 void read_number(benchmark::State& state) {
   const std::string text = typical_lengths(100'000);

@@ -11,22 +11,12 @@
 #include <string_view>
 
 #include "conversion/number_reader.hpp"
+#include "conversion/string_source.hpp"
 
 namespace fuzz {
 
-class ByteSource {
- public:
-  explicit ByteSource(std::string_view input) : input_(input) {}
-  int peek() const {
-    return next_ < input_.size() ? static_cast<unsigned char>(input_[next_]) : conv::end_of_input;
-  }
-  void advance() { ++next_; }
-  std::size_t position() const { return next_; }
-
- private:
-  std::string_view input_;
-  std::size_t next_ = 0;
-};
+// A byte at a time.
+using ByteSource = conv::StringSource;
 
 // Delivers the input in pieces of the lengths `piece_length(start)` chooses, the way a read of a
 // pipe returns what has arrived. Each piece gets a buffer of its own, exactly as large as the

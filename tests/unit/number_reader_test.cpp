@@ -1,6 +1,7 @@
 #include "conversion/number_reader.hpp"
 
 #include "conversion/byte_streams.hpp"
+#include "conversion/string_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ namespace {
 
 using conv::ReadOutcome;
 
-// A byte source over a string, which also tells where the reader stopped.
-class StringSource {
- public:
-  explicit StringSource(std::string_view text) : text_(text) {}
-  int peek() const {
-    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : conv::end_of_input;
-  }
-  void advance() { ++next_; }
-  std::string_view rest() const { return text_.substr(next_); }
-
- private:
-  std::string_view text_;
-  std::size_t next_ = 0;
-};
+using conv::StringSource;
 
 std::uint32_t bits(float x) {
   return std::bit_cast<std::uint32_t>(x);
