@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "conversion/decimal_big_unsigned.hpp"
+#include "conversion/extended.hpp"
 #include "conversion/short_decimal.hpp"
 #include "conversion/wide_int.hpp"
 
@@ -150,23 +151,10 @@ std::uint32_t binary64_to_binary32(std::uint64_t bits) {
     // NaN: the top 23 payload bits stay, and the quiet bit is set.
     return sign | 0x7FC00000 | static_cast<std::uint32_t>(fraction >> 29);
   }
-  // Zero and the binary64 subnormals (below 2^-1022) are far below half of 2^-149.
-  if (biased == 0) return sign;
-  const int top = biased - 1023;  // the value lies in [2^top, 2^(top + 1))
-  if (top > 127) return sign | binary32_infinity;
-  const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
-  if (top >= -126) {
-    // 24 significant bits; as for binary64, the hidden bit raises the exponent field by one
-    // and a carry out of the largest binade gives the infinity pattern.
-    const std::uint64_t rounded =
-        (static_cast<std::uint64_t>(top + 126) << 23) + shift_right_rounded(m, 29, false);
-    return sign |
-           static_cast<std::uint32_t>(rounded < binary32_infinity ? rounded : binary32_infinity);
-  }
-  // Subnormal: the last bit is worth 2^-149.
-  const int shift = 29 + (-126 - top);
-  if (shift > 53) return sign;  // the value is below 2^-150
-  return sign | static_cast<std::uint32_t>(shift_right_rounded(m, shift, false));
+  if (biased == 0 && fraction == 0) return sign;
+  // Every finite binary64 is exactly an extended value, so the extended format's rounding to
+  // binary32 (subnormals and overflow included) serves as it is.
+  return round_to_binary32(extended_from_binary64(bits));
 }
 
 }  // namespace conv

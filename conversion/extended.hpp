@@ -29,17 +29,29 @@ struct ExtendedDivisor {
   bool negative;
 };
 
-// A finite, non-zero binary64 (given by its bit pattern) as an extended value, exactly.
-constexpr Extended extended_from_binary64(std::uint64_t bits) {
-  constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
+// A finite, non-zero IEEE value with the given field widths, given by its bit pattern, as an
+// extended value, exactly: its significand, subnormal or not, fits 64 bits.
+template <int fraction_bits, int exponent_bits>
+constexpr Extended extended_from_ieee(std::uint64_t bits) {
+  constexpr int bias = (1 << (exponent_bits - 1)) - 1;
+  constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
   const std::uint64_t fraction = bits & fraction_mask;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const bool negative = (bits >> 63) != 0;
-  if (biased == 0) {  // subnormal: fraction * 2^-1074
+  const int biased = static_cast<int>((bits >> fraction_bits) & ((1u << exponent_bits) - 1));
+  const bool negative = ((bits >> (fraction_bits + exponent_bits)) & 1) != 0;
+  if (biased == 0) {  // subnormal: fraction * 2^(1 - bias - fraction_bits)
     const int shift = std::countl_zero(fraction);
-    return {fraction << shift, -1074 + 63 - shift, negative};
+    return {fraction << shift, 1 - bias - fraction_bits + 63 - shift, negative};
   }
-  return {(fraction | (std::uint64_t{1} << 52)) << 11, biased - 1023, negative};
+  return {(fraction | (std::uint64_t{1} << fraction_bits)) << (63 - fraction_bits), biased - bias,
+          negative};
+}
+
+constexpr Extended extended_from_binary64(std::uint64_t bits) {
+  return extended_from_ieee<52, 11>(bits);
+}
+
+constexpr Extended extended_from_binary32(std::uint32_t bits) {
+  return extended_from_ieee<23, 8>(bits);
 }
 
 constexpr ExtendedDivisor divisor_from_binary64(std::uint64_t bits) {
@@ -100,18 +112,6 @@ constexpr Extended divide(Extended a, const ExtendedDivisor& b) {
   return detail::round_up_by(qr.quotient, up,
                              a.exponent - b.exponent - 1 + static_cast<std::int32_t>(at_least),
                              a.negative != b.negative);
-}
-
-inline Extended extended_from_binary32(std::uint32_t bits) {
-  constexpr std::uint32_t fraction_mask = (std::uint32_t{1} << 23) - 1;
-  const std::uint64_t fraction = bits & fraction_mask;
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  const bool negative = (bits >> 31) != 0;
-  if (biased == 0) {  // subnormal: fraction * 2^-149
-    const int shift = std::countl_zero(fraction);
-    return {fraction << shift, -149 + 63 - shift, negative};
-  }
-  return {(fraction | (std::uint64_t{1} << 23)) << 40, biased - 127, negative};
 }
 
 inline std::uint32_t round_to_binary32(Extended value) {
