@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "conversion/hardware_binary64.hpp"
+
 namespace conv {
 
 // The longest answer text: a sign, 39 integer digits, the point and six decimals.
@@ -24,30 +26,24 @@ inline constexpr std::size_t max_answer_text = 47;
 
 namespace detail {
 
-// The eight decimal digits of v < 10^8, leading zeros included, as byte values 0 to 9 with the
-// first digit in the lowest byte. The divisions run in parallel lanes of one 64-bit word: two
-// 32-bit lanes of four digits split by 100, then four 16-bit lanes of two digits split by 10,
-// each by a multiply and shift (exact for every lane value, checked below). No lane's product
-// reaches the next lane, and what a shift brings down from the next lane is masked off.
-constexpr std::uint64_t eight_digit_values(std::uint32_t v) {
-  const std::uint64_t quads = v / 10000 | static_cast<std::uint64_t>(v % 10000) << 32;
-  const std::uint64_t hundreds = (quads * 10486 >> 20) & 0x0000007F'0000007F;
-  const std::uint64_t pairs = hundreds | (quads - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F'000F000F;
-  return tens | (pairs - tens * 10) << 8;
-}
-
-inline constexpr bool lane_divisions_are_exact = [] {
-  for (std::uint64_t x = 0; x < 10000; ++x) {
-    if ((x * 10486 >> 20) != x / 100) return false;
-  }
-  for (std::uint64_t x = 0; x < 100; ++x) {
-    if ((x * 103 >> 10) != x / 10) return false;
-  }
-  return true;
+// "000" to "999" as digit values 0 to 9, one per byte, the first digit in the lowest byte: three
+// digits per table look-up.
+inline constexpr auto three_digit_values = [] {
+  std::array<std::uint32_t, 1000> digits{};
+  for (std::uint32_t i = 0; i < 1000; ++i)
+    digits[i] = i / 100 | (i / 10 % 10) << 8 | (i % 10) << 16;
+  return digits;
 }();
-static_assert(lane_divisions_are_exact);
-static_assert(eight_digit_values(12345678) == 0x08070605'04030201);
+
+// The seven decimal digits of v < 10^7, leading zeros included, as byte values 0 to 9 with the
+// first digit in the lowest byte: the first on its own, six from two look-ups.
+constexpr std::uint64_t seven_digit_values(std::uint32_t v) {
+  const std::uint32_t thousands = v / 1000;
+  const std::uint32_t millions = thousands / 1000;
+  return millions | std::uint64_t{three_digit_values[thousands - millions * 1000]} << 8 |
+         std::uint64_t{three_digit_values[v - thousands * 1000]} << 32;
+}
+static_assert(seven_digit_values(1234567) == 0x00'07'06'05'04'03'02'01);
 
 inline constexpr std::uint64_t ascii_zeros = 0x30303030'30303030;  // '0' in every byte
 
@@ -61,22 +57,11 @@ inline void store_eight_bytes(std::uint64_t bytes, char* out) {
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// "00" to "99" as two bytes each, the first digit in the lower byte.
-inline constexpr auto digit_pair_bytes = [] {
-  std::array<std::uint16_t, 100> pairs{};
-  for (unsigned i = 0; i < 100; ++i) {
-    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
-  }
-  return pairs;
-}();
-
-// ".dddddd" for micros below 10^6, the point in the lowest byte: three two-digit look-ups, fewer
-// steps than the eight-digit lanes for these six digits. The top byte is zero.
+// ".dddddd" for micros below 10^6, the point in the lowest byte; the top byte is zero.
 constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
-  const std::uint32_t rest = micros % 10000;
-  return '.' | std::uint64_t{digit_pair_bytes[micros / 10000]} << 8 |
-         std::uint64_t{digit_pair_bytes[rest / 100]} << 24 |
-         std::uint64_t{digit_pair_bytes[rest % 100]} << 40;
+  const std::uint64_t digits = std::uint64_t{three_digit_values[micros / 1000]} |
+                               std::uint64_t{three_digit_values[micros % 1000]} << 24;
+  return '.' | (digits + (ascii_zeros >> 16)) << 8;
 }
 static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
 
@@ -111,6 +96,19 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
   return {integer, micros};
 }
 
+// |value| (below 2^23) rounded to a multiple of 10^-6, ties to an even last digit, in hardware
+// binary64: |value| * 10^6 is exact (24 significant bits times 15625 * 2^6 take at most 38), and
+// adding 2^52 to it (it is below 2^43) rounds it to an integer, ties to even, which the low 52 bits
+// of the sum then are.
+inline Fixed6 round_to_micros_in_binary64(float value) {
+  const double scaled = static_cast<double>(value < 0 ? -value : value) * micros_per_unit;
+  const std::uint64_t micros_in_all =
+      std::bit_cast<std::uint64_t>(scaled + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
+  const auto integer = static_cast<std::uint32_t>(micros_in_all / micros_per_unit);
+  return {integer,
+          static_cast<std::uint32_t>(micros_in_all - std::uint64_t{integer} * micros_per_unit)};
+}
+
 // Fields of a binary32.
 inline constexpr std::uint32_t fraction_mask = 0x007F'FFFF;  // 23 fraction bits
 // The implicit leading 1 of normal numbers.
@@ -134,22 +132,28 @@ inline std::size_t write_answer_text(float value, char* out) {
   constexpr std::uint32_t first_integer_field = detail::bias_and_width;
   if (exponent_field >= first_integer_field) return write_large_answer_text(value, out);
 
-  const std::uint32_t fraction = bits & detail::fraction_mask;
-  const std::uint32_t significand = exponent_field == 0 ? fraction : fraction | detail::hidden_bit;
-  const int exponent =
-      (exponent_field == 0 ? 1 : static_cast<int>(exponent_field)) - detail::bias_and_width;
-  const detail::Fixed6 rounded = detail::round_to_micros(significand, -exponent);
+  detail::Fixed6 rounded;
+  if constexpr (hardware_binary64) {
+    rounded = detail::round_to_micros_in_binary64(value);
+  } else {
+    const std::uint32_t fraction = bits & detail::fraction_mask;
+    const std::uint32_t significand =
+        exponent_field == 0 ? fraction : fraction | detail::hidden_bit;
+    const int exponent =
+        (exponent_field == 0 ? 1 : static_cast<int>(exponent_field)) - detail::bias_and_width;
+    rounded = detail::round_to_micros(significand, -exponent);
+  }
   char* const start = out;
   *out = '-';
   out += (bits >> 31) != 0 && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
-  // The integer part (below 2^24 < 10^8) goes out as eight digits shifted past its leading
+  // The integer part (at most 2^23 < 10^7) goes out as seven digits shifted past its leading
   // zeros (all but a last one), and the point and the decimals as ".dddddd" in eight bytes:
   // two fixed-size stores instead of loops whose length depends on the number. The bytes a
   // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
-  const std::uint64_t integer_digits = detail::eight_digit_values(rounded.integer);
-  const int leading_zeros = std::countr_zero(integer_digits | std::uint64_t{1} << 56) / 8;
+  const std::uint64_t integer_digits = detail::seven_digit_values(rounded.integer);
+  const int leading_zeros = std::countr_zero(integer_digits | std::uint64_t{1} << 48) / 8;
   detail::store_eight_bytes((integer_digits + detail::ascii_zeros) >> (8 * leading_zeros), out);
-  out += 8 - leading_zeros;
+  out += 7 - leading_zeros;
   detail::store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
   out += 7;
   return static_cast<std::size_t>(out - start);

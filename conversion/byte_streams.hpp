@@ -19,6 +19,9 @@ inline constexpr std::size_t stream_buffer_size = 64 * 1024;
 
 class InputBuffer {
  public:
+  // Room for the zero byte and a last 64-byte read from the end on.
+  static constexpr std::size_t readable_past = 64;
+
   InputBuffer(const SystemCalls& calls, int descriptor) : calls_(calls), descriptor_(descriptor) {}
 
   int peek() {
@@ -28,7 +31,7 @@ class InputBuffer {
   void advance() { ++next_; }
 
   // The bytes read but not yet taken, for readers that take several at once; a zero byte always
-  // follows them, and eight bytes can be read from anywhere up to it.
+  // follows them, and `readable_past` bytes can be read from anywhere up to it.
   const char* buffered_begin() const { return buffer_ + next_; }
   const char* buffered_end() const { return buffer_ + end_; }
   void consume_to(const char* position) { next_ = static_cast<std::size_t>(position - buffer_); }
@@ -57,7 +60,7 @@ class InputBuffer {
   std::size_t end_ = 0;
   bool finished_ = false;
   int error_ = 0;
-  char buffer_[stream_buffer_size + 8] = {};  // room for the zero byte and a last eight-byte read
+  char buffer_[stream_buffer_size + readable_past] = {};
 };
 
 class OutputBuffer {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@
 #include "conversion/byte_streams.hpp"
 #include "conversion/number_reader.hpp"
 #include "conversion/platform_io.hpp"
+#include "conversion/short_text.hpp"
+#include "conversion/text_positions.hpp"
 
 namespace conv {
 
@@ -43,49 +46,94 @@ std::string not_a_number_message(std::string_view name, std::string_view text);
 
 namespace detail {
 
-// The prompt, padded so that it goes out as one fixed-size copy (a few wide moves rather than a
-// call whose length is known only at run time); a longer one is written as it is.
-class PaddedPrompt {
+// The prompt and the answer lead ("  Ans:") side by side in one padded block, so that the bulk
+// path writes both as one fixed-size copy (a few wide moves rather than a call whose length is
+// known only at run time). A prompt too long for the block is written as it is.
+class LineTexts {
  public:
+  static constexpr std::string_view answer_lead = "  Ans:";
   static constexpr std::size_t block_size = 64;
 
-  explicit PaddedPrompt(std::string_view prompt) : text_(prompt) {
-    if (fits()) std::memcpy(block_.data(), prompt.data(), prompt.size());
-  }
-
-  bool fits() const { return text_.size() <= block_size; }
-
-  void write_to(OutputBuffer& out) const {
-    if (!fits()) {
-      out.write(text_);
-      return;
+  explicit LineTexts(std::string_view prompt) : prompt_(prompt) {
+    if (fits()) {
+      std::memcpy(block_.data(), prompt.data(), prompt.size());
+      std::memcpy(block_.data() + prompt.size(), answer_lead.data(), answer_lead.size());
     }
-    char* const at = out.reserve(block_size);
-    out.commit(static_cast<std::size_t>(put(at) - at));
   }
 
-  // For a prompt that fits: writes it at `out`, with room for block_size bytes, and returns its
-  // end.
-  char* put(char* out) const {
+  bool fits() const { return prompt_.size() + answer_lead.size() <= block_size; }
+  std::string_view prompt() const { return prompt_; }
+
+  // For texts that fit: the prompt and the lead at `out`, with room for block_size bytes; returns
+  // their end.
+  char* put_prompt_and_lead(char* out) const {
     std::memcpy(out, block_.data(), block_size);
-    return out + text_.size();
+    return out + prompt_.size() + answer_lead.size();
   }
 
  private:
-  std::string_view text_;
+  std::string_view prompt_;
   std::array<char, block_size> block_{};
 };
 
-inline constexpr std::string_view answer_lead = "  Ans:";
-inline constexpr std::size_t max_answer_line = answer_lead.size() + max_answer_text + 1;
+// The longest answer line after the lead, and the room a whole line takes in the bulk path
+// (fixed-size stores may write past the text, within this room).
+inline constexpr std::size_t max_answer_line = LineTexts::answer_lead.size() + max_answer_text + 1;
+inline constexpr std::size_t bulk_line_room = LineTexts::block_size + max_answer_text + 1;
 
-// Writes the answer line at `line`, with room for max_answer_line bytes, and returns its end.
-inline char* put_answer_line(float answer, char* line) {
-  std::memcpy(line, answer_lead.data(), answer_lead.size());
-  line += answer_lead.size();
-  line += write_answer_text(answer, line);
-  *line = '\n';
-  return line + 1;
+// The answer text and the line end at `out`, with room for max_answer_text + 1 bytes; returns
+// their end.
+inline char* put_answer_and_line_end(float answer, char* out) {
+  out += write_answer_text(answer, out);
+  *out = '\n';
+  return out + 1;
+}
+
+// The bulk path: the numbers already complete in the input buffer, in stages over arrays, each
+// stage a plain loop over the batch, so that the processor overlaps the numbers' work. Only the
+// output position carries from one number to the next. Returns the last number converted, or
+// nothing when the first text is not of the short kind (or none is complete), which the general
+// reader then takes. The batch ends after a zero, which ends the loop.
+inline constexpr std::size_t bulk_batch_size = 32;
+static_assert(bulk_batch_size * bulk_line_room <= stream_buffer_size);
+
+template <class Convert>
+std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out,
+                                              const LineTexts& texts, Convert convert) {
+  // 1. Where the texts end: separators found 64 bytes at a time.
+  const char* const begin = in.buffered_begin();
+  TextEnds<bulk_batch_size> ends;
+  find_text_ends(begin, in.buffered_end(), ends);
+
+  // 2. Their values, each read from the end of the one before, up to the first text of another
+  // kind and up to a zero.
+  std::array<float, bulk_batch_size> values;
+  std::size_t count = 0;
+  const char* from = begin;
+  while (count < ends.count) {
+    const char* const end = begin + ends.offsets[count];
+    const std::optional<float> value = short_text_value(from, end);
+    if (!value) break;
+    values[count++] = *value;
+    from = end;
+    if (*value == 0.0f) break;
+  }
+  if (count == 0) return std::nullopt;
+
+  // 3. The answers.
+  std::array<float, bulk_batch_size> answers;
+  for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+
+  // 4. The lines, each a prompt, the lead, the answer text and a line end.
+  char* const start = out.reserve(count * bulk_line_room);
+  char* end = start;
+  for (std::size_t i = 0; i < count; ++i) {
+    end = put_answer_and_line_end(answers[i], texts.put_prompt_and_lead(end));
+  }
+  out.commit(static_cast<std::size_t>(end - start));
+  // The byte after the last text stays, as the reader leaves it.
+  in.consume_to(from);
+  return values[count - 1];
 }
 
 // The rare paths, out of line: the message for a text that is not a number, and the end of the
@@ -105,70 +153,44 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   // The buffers are large; they live on the heap rather than on a small stack.
   const auto in = std::make_unique<InputBuffer>(calls, streams.input);
   const auto out = std::make_unique<OutputBuffer>(calls, streams.output);
-  const detail::PaddedPrompt padded_prompt(prompt);
+  const detail::LineTexts texts(prompt);
+  // Output collected in a block leaves only when the block is full or at the end, so the numbers
+  // already complete in the input buffer can be taken in bulk. On a terminal each pass reads one
+  // number, with its prompt out before the read and its answer line right after.
+  const bool bulk = !out->write_through() && texts.fits();
   bool skipped_text = false;
-  // Output collected in a block: what the loop writes leaves only when the block is full or at
-  // the end, so the numbers already complete in the input buffer can be read first and answered
-  // after, a few at a time. The numbers are independent, so the processor overlaps their work.
-  // On a terminal each pass reads one number, with its prompt out before the read and its
-  // answer line right after.
-  const bool collected = !out->write_through() && padded_prompt.fits();
-  constexpr std::size_t batch_size = 16;
-  constexpr std::size_t room = detail::PaddedPrompt::block_size + detail::max_answer_line;
-  static_assert(batch_size * room <= stream_buffer_size);
-  std::array<float, batch_size> values{};
-  std::array<float, batch_size> answers{};
   float value = 1.0f;
   while (value != 0.0f) {
-    std::size_t count = 0;
-    bool prompt_written = false;
-    if (collected) {
-      // A block with no room for the next prompt leaves before the read, which may wait, as it
-      // does when the prompt is written first.
-      out->reserve(detail::PaddedPrompt::block_size);
-      // peek() refills the buffer for the first number only; the others must be there already.
-      // The batch ends after a zero, which ends the loop.
-      if (in->peek() != end_of_input) {
-        while (count < batch_size && read_short_number(*in, values[count]) &&
-               values[count++] != 0.0f) {
-        }
+    if (bulk) {
+      if (const std::optional<float> last =
+              detail::convert_buffered_numbers(*in, *out, texts, convert)) {
+        value = *last;
+        continue;
       }
     }
-    if (count == 0) {
-      padded_prompt.write_to(*out);
-      out->end_of_piece();
-      prompt_written = true;
-      // The common case first, straight from the buffer; peek() refills it when it is empty.
-      if (in->peek() == end_of_input || !read_short_number(*in, values[0])) {
-        const ReadResult read = read_number_bytewise(*in);
-        if (read.outcome == ReadOutcome::end_of_input) {
-          out->write("\n");
-          break;
-        }
-        if (read.outcome == ReadOutcome::not_a_number) {
-          // What was written before the message goes first, so that the two stay in order when
-          // they share a destination.
-          out->flush();
-          detail::report_not_a_number(calls, streams.error, name, read);
-          skipped_text = true;
-          continue;
-        }
-        values[0] = read.value;
-      }
-      count = 1;
-    }
-    for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
-    // Room for the whole batch at once. A prompt goes with an answer line only in a collected
-    // batch, where the prompt fits its block; on a terminal a pass writes its answer line alone.
-    char* const start = out->reserve(count * room);
-    char* end = start;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i != 0 || !prompt_written) end = padded_prompt.put(end);
-      end = detail::put_answer_line(answers[i], end);
-    }
-    out->commit(static_cast<std::size_t>(end - start));
+    // One number the general way: the prompt, then the read, which may wait for input.
+    out->write(texts.prompt());
     out->end_of_piece();
-    value = values[count - 1];
+    const ReadResult read = read_number(*in);
+    if (read.outcome == ReadOutcome::end_of_input) {
+      out->write("\n");
+      break;
+    }
+    if (read.outcome == ReadOutcome::not_a_number) {
+      // What was written before the message goes first, so that the two stay in order when they
+      // share a destination.
+      out->flush();
+      detail::report_not_a_number(calls, streams.error, name, read);
+      skipped_text = true;
+      continue;
+    }
+    value = read.value;
+    char* const line = out->reserve(detail::max_answer_line);
+    std::memcpy(line, detail::LineTexts::answer_lead.data(), detail::LineTexts::answer_lead.size());
+    char* const end = detail::put_answer_and_line_end(convert(value),
+                                                      line + detail::LineTexts::answer_lead.size());
+    out->commit(static_cast<std::size_t>(end - line));
+    out->end_of_piece();
   }
   return detail::finish_loop(name, calls, streams, *in, *out, skipped_text);
 }

@@ -11,6 +11,10 @@
 
 namespace conv {
 
+// 10^k for the digit counts of one load, 0 to 8.
+inline constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,     10000,
+                                                        100000, 1000000, 10000000, 100000000};
+
 // The next eight bytes with the first one lowest, whatever the machine's byte order.
 inline std::uint64_t load_eight_bytes(const char* p) {
   std::uint64_t bytes;

@@ -1,6 +1,7 @@
 // The two constants both conversions use, as the binary64 values the arithmetic starts from.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "conversion/extended.hpp"
@@ -24,6 +25,13 @@ inline constexpr ExtendedDivisor hundred_divisor = divisor_from_binary64(hundred
 // each rounded to 64 bits.
 inline constexpr Extended millimetres_per_mil = divide(millimetres_per_inch, hundred_divisor);
 inline constexpr Extended mils_per_millimetre = divide(hundred, millimetres_per_inch_divisor);
+
+// The same factors as the binary64 nearest to each (binary64_product.hpp): one IEEE division of
+// the two binary64 constants, done by the compiler.
+inline constexpr double millimetres_per_mil_binary64 =
+    std::bit_cast<double>(millimetres_per_inch_bits) / std::bit_cast<double>(hundred_bits);
+inline constexpr double mils_per_millimetre_binary64 =
+    std::bit_cast<double>(hundred_bits) / std::bit_cast<double>(millimetres_per_inch_bits);
 
 // divide(a, hundred_divisor) for the one divisor tesk uses, without the general division: the
 // hundred's significand is 25 * 2^59, so the quotient is a * 2^5 / 25 (or a * 2^4 / 25, to keep it

@@ -22,8 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/characters.hpp"
 #include "conversion/decimal.hpp"
 #include "conversion/digit_scan.hpp"
+#include "conversion/short_text.hpp"
 
 namespace conv {
 
@@ -43,14 +45,6 @@ struct ReadResult {
   std::size_t text_length;
 };
 
-constexpr bool is_white_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-constexpr bool is_digit(int c) {
-  return c >= '0' && c <= '9';
-}
-
 // A source that also shows the bytes it holds, so that a short number can be taken in one go.
 // The byte at buffered_end() is a zero byte (neither white space, a digit nor a point), and eight
 // bytes can be read from any position up to it: the scans below stop there without a bounds check
@@ -61,46 +55,6 @@ concept BufferedSource = requires(Source& in, const char* position) {
   { in.buffered_end() } -> std::same_as<const char*>;
   in.consume_to(position);
 };
-
-inline constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,     10000,
-                                                        100000, 1000000, 10000000, 100000000};
-
-// Appends the run of digits at p to n, eight at a time, and returns the end of the run.
-inline const char* take_digits(const char* p, std::uint64_t& n) {
-  for (;;) {
-    const std::uint64_t bytes = load_eight_bytes(p);
-    const int count = leading_digit_count(bytes);
-    if (count == 0) return p;
-    n = n * small_powers_of_ten[count] + digits_value(bytes, count);
-    p += count;
-    if (count < 8) return p;
-  }
-}
-
-namespace detail {
-
-// is_white_space as a table: one look-up per byte instead of six comparisons.
-inline constexpr auto white_space = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = is_white_space(c);
-  return table;
-}();
-
-// The bytes that could still continue a number after its digits: a point or an exponent marker.
-// A short number ended by one of them is left to the general reader.
-inline constexpr auto continues_number = [] {
-  std::array<bool, 256> table{};
-  table['.'] = table['e'] = table['E'] = true;
-  return table;
-}();
-
-// read_short_number after the sign, for longer texts: at most 19 digits with at most one point
-// among them, taken by runs of eight, from p up to the end of the buffered bytes. Returns where
-// the number ends, with its value set, or nullptr when the text is not of this kind. Out of line,
-// so that the common case stays small enough to be compiled into the loop.
-const char* read_short_digits(const char* p, const char* end, bool negative, float& value);
-
-}  // namespace detail
 
 // The common case, taken straight from the buffer: white space, an optional sign, then at most 19
 // digits with at most one point among them, ended by a byte that cannot continue the number and
@@ -115,32 +69,13 @@ inline bool read_short_number(Source& in, float& value) {
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
 
-  // The most common shape, up to seven digits with at most one point among them ("1234.567"),
-  // without a loop: the bytes after the point are moved down over it, so that one digit count
-  // and one digit conversion take integer and fraction digits together.
-  const std::uint64_t head = load_eight_bytes(p);
-  const int integer_digits = leading_digit_count(head);
-  if (integer_digits < 8) {
-    std::uint64_t digit_bytes = head;
-    int digits = integer_digits;
-    const char* stop = p + integer_digits;
-    if (*stop == '.') {
-      // The point lies before the buffer's end (the byte there is zero), so p + 1 is at most the
-      // end: eight bytes can be read from it.
-      const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
-      digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
-      digits = leading_digit_count(digit_bytes);
-      stop = p + digits + 1;
-    }
-    if (digits != 0 && digits != 8 && stop < in.buffered_end() &&
-        !detail::continues_number[static_cast<unsigned char>(*stop)]) {
-      const std::uint32_t n = digits_value(digit_bytes, digits);
-      const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
-      value = std::bit_cast<float>(seven_digit_decimal_to_binary32(n, digits - integer_digits) |
-                                   sign_bit);
-      in.consume_to(stop);
-      return true;
-    }
+  if (const std::optional<SevenDigitText> text = take_seven_digits(p);
+      text && text->end < in.buffered_end() &&
+      !detail::continues_number[static_cast<unsigned char>(*text->end)]) {
+    const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
+    value = negative ? -magnitude : magnitude;
+    in.consume_to(text->end);
+    return true;
   }
   const char* const stop = detail::read_short_digits(p, in.buffered_end(), negative, value);
   if (stop == nullptr) return false;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "conversion/decimal_big_unsigned.hpp"
+#include "conversion/hardware_binary64.hpp"
 #include "conversion/wide_int.hpp"
 
 namespace conv {
@@ -187,6 +188,25 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
   // x lies in [2^top, 2^(top + 1)); a carry to 2^24 raises the exponent by itself.
   const int top = 63 - quotient_zeros - zeros;
   return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+}
+
+namespace detail {
+
+inline constexpr double binary64_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1e7};
+
+}  // namespace detail
+
+// The same value, n * 10^-k for n < 10^7 and 0 <= k <= 7, as a float: by one hardware division
+// where double arithmetic is exact binary64, by the integer steps above otherwise. n and 10^k are
+// exact doubles, so the one rounding of the quotient gives the binary64 nearest to the text, and
+// the conversion rounds that on to binary32: the reader's two roundings exactly.
+inline float seven_digit_decimal_value(std::uint32_t n, int k) {
+  if constexpr (hardware_binary64) {
+    return static_cast<float>(static_cast<double>(n) /
+                              detail::binary64_powers_of_ten[static_cast<std::size_t>(k)]);
+  } else {
+    return std::bit_cast<float>(seven_digit_decimal_to_binary32(n, k));
+  }
 }
 
 }  // namespace conv

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "conversion/binary64_product.hpp"
 #include "conversion/extended.hpp"
+#include "conversion/hardware_binary64.hpp"
 #include "conversion/length_constants.hpp"
 #include "conversion/scaled_binary32.hpp"
 
@@ -18,11 +20,18 @@ inline float mils_to_millimetres_in_steps(float mils) {
   });
 }
 
-// One product where it is certain to give the same answer, the two steps otherwise.
+// One product where it is certain to give the same answer (in hardware binary64 where that is
+// exact, in 64-bit integers otherwise), the two steps otherwise.
 inline float mils_to_millimetres(float mils) {
-  const conv::ScaledBinary32 quick =
-      conv::scale_binary32(std::bit_cast<std::uint32_t>(mils), conv::millimetres_per_mil);
-  return quick.certain ? std::bit_cast<float>(quick.bits) : mils_to_millimetres_in_steps(mils);
+  if constexpr (conv::hardware_binary64) {
+    if (const auto quick = conv::scale_in_binary64(mils, conv::millimetres_per_mil_binary64))
+      return *quick;
+  } else {
+    const conv::ScaledBinary32 quick =
+        conv::scale_binary32(std::bit_cast<std::uint32_t>(mils), conv::millimetres_per_mil);
+    if (quick.certain) return std::bit_cast<float>(quick.bits);
+  }
+  return mils_to_millimetres_in_steps(mils);
 }
 
 }  // namespace tesk

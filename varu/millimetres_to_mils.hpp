@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "conversion/binary64_product.hpp"
 #include "conversion/extended.hpp"
+#include "conversion/hardware_binary64.hpp"
 #include "conversion/length_constants.hpp"
 #include "conversion/scaled_binary32.hpp"
 
@@ -18,12 +20,18 @@ inline float millimetres_to_mils_in_steps(float millimetres) {
   });
 }
 
-// One product where it is certain to give the same answer, the two steps otherwise.
+// One product where it is certain to give the same answer (in hardware binary64 where that is
+// exact, in 64-bit integers otherwise), the two steps otherwise.
 inline float millimetres_to_mils(float millimetres) {
-  const conv::ScaledBinary32 quick =
-      conv::scale_binary32(std::bit_cast<std::uint32_t>(millimetres), conv::mils_per_millimetre);
-  return quick.certain ? std::bit_cast<float>(quick.bits)
-                       : millimetres_to_mils_in_steps(millimetres);
+  if constexpr (conv::hardware_binary64) {
+    if (const auto quick = conv::scale_in_binary64(millimetres, conv::mils_per_millimetre_binary64))
+      return *quick;
+  } else {
+    const conv::ScaledBinary32 quick =
+        conv::scale_binary32(std::bit_cast<std::uint32_t>(millimetres), conv::mils_per_millimetre);
+    if (quick.certain) return std::bit_cast<float>(quick.bits);
+  }
+  return millimetres_to_mils_in_steps(millimetres);
 }
 
 }  // namespace varu

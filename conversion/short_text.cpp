@@ -1,8 +1,8 @@
-#include "conversion/number_reader.hpp"
+#include "conversion/short_text.hpp"
 
 namespace conv::detail {
 
-const char* read_short_digits(const char* p, const char* end, bool negative, float& value) {
+const char* read_short_digits(const char* p, const char* limit, bool negative, float& value) {
   // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
   std::uint64_t n = 0;
   const char* const integer = p;
@@ -16,7 +16,7 @@ const char* read_short_digits(const char* p, const char* end, bool negative, flo
     digits -= q;
   }
   constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
-  if (p >= end || digits == 0 || digits > max_digits ||
+  if (p >= limit || digits == 0 || digits > max_digits ||
       continues_number[static_cast<unsigned char>(*p)]) {
     return nullptr;
   }

@@ -1,0 +1,90 @@
+// Number texts of the common short kind, read straight from buffered bytes: an optional sign, then
+// digits with at most one point among them. Both the buffered reader and the bulk path's second
+// stage take them here; anything else goes to the general reader.
+//
+// Promise: exactly the value and the extent the general reader gives such a text. Eight bytes must
+// be readable from every position up to the byte that ends the text.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "conversion/characters.hpp"
+#include "conversion/digit_scan.hpp"
+#include "conversion/short_decimal.hpp"
+
+namespace conv {
+
+// Appends the run of digits at p to n, eight at a time, and returns the end of the run.
+inline const char* take_digits(const char* p, std::uint64_t& n) {
+  for (;;) {
+    const std::uint64_t bytes = load_eight_bytes(p);
+    const int count = leading_digit_count(bytes);
+    if (count == 0) return p;
+    n = n * small_powers_of_ten[count] + digits_value(bytes, count);
+    p += count;
+    if (count < 8) return p;
+  }
+}
+
+// The most common shape, up to seven digits with at most one point among them ("1234.567"), at p:
+// their value as an integer, how many of them follow the point, and where the text ends (at the
+// first byte that is not one of its digits or its point).
+struct SevenDigitText {
+  std::uint32_t digits;
+  int fraction_digits;
+  const char* end;
+};
+
+// Without a loop: the bytes after the point are moved down over it, so that one digit count and
+// one digit conversion take integer and fraction digits together. Nothing when there is no digit,
+// or more than seven.
+inline std::optional<SevenDigitText> take_seven_digits(const char* p) {
+  const std::uint64_t head = load_eight_bytes(p);
+  const int integer_digits = leading_digit_count(head);
+  if (integer_digits == 8) return std::nullopt;
+  std::uint64_t digit_bytes = head;
+  int digits = integer_digits;
+  const char* end = p + integer_digits;
+  if (*end == '.') {
+    // The point lies before the byte that ends the text, so eight bytes can be read after it.
+    const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+    digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
+    digits = leading_digit_count(digit_bytes);
+    end = p + digits + 1;
+  }
+  if (digits == 0 || digits == 8) return std::nullopt;
+  return SevenDigitText{digits_value(digit_bytes, digits), digits - integer_digits, end};
+}
+
+namespace detail {
+
+// After the sign, for longer texts: at most 19 digits with at most one point among them, taken by
+// runs of eight, ended before `limit` by a byte that cannot continue a number. Returns where the
+// number ends, with its value set, or nullptr when the text is not of this kind. Out of line, so
+// that the common case stays small enough to be compiled into the loop.
+const char* read_short_digits(const char* p, const char* limit, bool negative, float& value);
+
+}  // namespace detail
+
+// The bulk path's second stage: the value of the text that ends at `end`, where white space from
+// `from` on comes first (the bytes between the previous text and this one), when the general
+// reader, reading from `from`, would take exactly that text as a number. Nothing otherwise: the
+// bytes before the text are not all white space, or the text is not of the short kind.
+inline std::optional<float> short_text_value(const char* from, const char* end) {
+  const char* p = from;
+  while (detail::white_space[static_cast<unsigned char>(*p)]) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (const std::optional<SevenDigitText> text = take_seven_digits(p); text && text->end == end) {
+    const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
+    return negative ? -magnitude : magnitude;
+  }
+  float value;
+  if (detail::read_short_digits(p, end + 1, negative, value) == end) return value;
+  return std::nullopt;
+}
+
+}  // namespace conv

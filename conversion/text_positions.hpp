@@ -1,0 +1,90 @@
+// Where the texts in buffered input end: the first byte of 0x20 or below (white space, or another
+// control byte) after a run of other bytes, found 64 bytes at a time with a few bit operations per
+// eight bytes. The first stage of the bulk path: it looks at nothing else, so that no text's end
+// waits for the text before it to be read; the next stage checks what lies between the ends.
+//
+// Promise: the same ends, in order, as a scan byte by byte; an end counts only when it lies before
+// the end of the buffered bytes. 64 bytes must be readable from every position up to that end
+// (what lies beyond it is never taken for an end).
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion/digit_scan.hpp"
+
+namespace conv {
+
+// Bit i set when byte i of the eight (the first byte lowest) is 0x20 or below. The lanes work on
+// the low seven bits of each byte, so no carry crosses into the next one.
+constexpr std::uint32_t separator_bits(std::uint64_t bytes) {
+  constexpr std::uint64_t low_seven = 0x7F7F7F7F'7F7F7F7F;
+  constexpr std::uint64_t top_bits = 0x80808080'80808080;
+  // Top bit set where the byte is 0x21 or more: from 0x21 on, the low seven bits plus 0x5F reach
+  // 0x80, and a byte of 0x80 or more has it set already.
+  const std::uint64_t above = ((bytes & low_seven) + 0x5F5F5F5F'5F5F5F5F) | bytes;
+  const std::uint64_t separators = ~above & top_bits;
+  // The eight top bits gathered into one byte: the multiplier moves bit 8i + 7 to bit 56 + i, and
+  // no two of the partial products meet, so nothing carries.
+  return static_cast<std::uint32_t>(((separators >> 7) * 0x01020408'10204080) >> 56);
+}
+
+// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p.
+inline std::uint64_t separator_mask(const char* p) {
+  std::uint64_t mask = 0;
+  for (int word = 0; word < 8; ++word) {
+    mask |= std::uint64_t{separator_bits(load_eight_bytes(p + 8 * word))} << (8 * word);
+  }
+  return mask;
+}
+
+// The ends of the first `capacity` texts (more may be found, up to 64 beyond it), as offsets.
+template <std::size_t capacity>
+struct TextEnds {
+  std::array<std::uint32_t, capacity + 64> offsets;
+  std::size_t count;
+};
+
+namespace detail {
+
+// Writes base + the position of each set bit, lowest first, and returns how many there are. The
+// first eight are written without looking at that number (positions past the last are written
+// and then not counted), so that the common case does not turn on a branch the data decides.
+inline std::size_t put_bit_positions(std::uint64_t bits, std::uint32_t base, std::uint32_t* out) {
+  const auto count = static_cast<std::size_t>(std::popcount(bits));
+  for (std::size_t i = 0; i < 8; ++i) {
+    out[i] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+  }
+  for (std::size_t i = 8; i < count; ++i) {
+    out[i] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+  }
+  return count;
+}
+
+}  // namespace detail
+
+// The text ends in [begin, end), up to the first `capacity` of them, block by block.
+template <std::size_t capacity>
+void find_text_ends(const char* begin, const char* end, TextEnds<capacity>& ends) {
+  const auto size = static_cast<std::size_t>(end - begin);
+  std::size_t count = 0;
+  // Whether the byte before the block is a separator; before the first block it counts as one,
+  // so that separators at `begin` end no text.
+  std::uint64_t separator_before = 1;
+  for (std::size_t block = 0; block < size && count < capacity; block += 64) {
+    std::uint64_t separators = separator_mask(begin + block);
+    // From the end on nothing is a separator, so no text ends there.
+    if (size - block < 64) separators &= (std::uint64_t{1} << (size - block)) - 1;
+    const std::uint64_t after_text = ~((separators << 1) | separator_before);
+    count += detail::put_bit_positions(separators & after_text, static_cast<std::uint32_t>(block),
+                                       ends.offsets.data() + count);
+    separator_before = separators >> 63;
+  }
+  ends.count = count < capacity ? count : capacity;
+}
+
+}  // namespace conv
