@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,14 @@ inline constexpr auto three_digit_values = [] {
     digits[i] = i / 100 | (i / 10 % 10) << 8 | (i % 10) << 16;
   return digits;
 }();
+
+// The six decimal digits of v < 10^6, leading zeros included, as byte values 0 to 9 with the
+// first digit in the lowest byte: two look-ups.
+constexpr std::uint64_t six_digit_values(std::uint32_t v) {
+  const std::uint32_t thousands = v / 1000;
+  return three_digit_values[thousands] | std::uint64_t{three_digit_values[v - thousands * 1000]}
+                                             << 24;
+}
 
 // The seven decimal digits of v < 10^7, leading zeros included, as byte values 0 to 9 with the
 // first digit in the lowest byte: the first on its own, six from two look-ups.
@@ -59,9 +68,7 @@ inline void store_eight_bytes(std::uint64_t bytes, char* out) {
 
 // ".dddddd" for micros below 10^6, the point in the lowest byte; the top byte is zero.
 constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
-  const std::uint64_t digits = std::uint64_t{three_digit_values[micros / 1000]} |
-                               std::uint64_t{three_digit_values[micros % 1000]} << 24;
-  return '.' | (digits + (ascii_zeros >> 16)) << 8;
+  return '.' | (six_digit_values(micros) + (ascii_zeros >> 16)) << 8;
 }
 static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
 
@@ -101,7 +108,7 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
 // adding 2^52 to it (it is below 2^43) rounds it to an integer, ties to even, which the low 52 bits
 // of the sum then are.
 inline Fixed6 round_to_micros_in_binary64(float value) {
-  const double scaled = static_cast<double>(value < 0 ? -value : value) * micros_per_unit;
+  const double scaled = static_cast<double>(std::fabs(value)) * micros_per_unit;
   const std::uint64_t micros_in_all =
       std::bit_cast<std::uint64_t>(scaled + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
   const auto integer = static_cast<std::uint32_t>(micros_in_all / micros_per_unit);
@@ -150,10 +157,15 @@ inline std::size_t write_answer_text(float value, char* out) {
   // zeros (all but a last one), and the point and the decimals as ".dddddd" in eight bytes:
   // two fixed-size stores instead of loops whose length depends on the number. The bytes a
   // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
-  const std::uint64_t integer_digits = detail::seven_digit_values(rounded.integer);
-  const int leading_zeros = std::countr_zero(integer_digits | std::uint64_t{1} << 48) / 8;
+  // Integer parts below 10^6, the most common, take two look-ups.
+  const bool small = rounded.integer < 1'000'000;
+  const std::uint64_t integer_digits = small ? detail::six_digit_values(rounded.integer)
+                                             : detail::seven_digit_values(rounded.integer);
+  const int digit_count = small ? 6 : 7;
+  const int leading_zeros =
+      std::countr_zero(integer_digits | std::uint64_t{1} << (8 * (digit_count - 1))) / 8;
   detail::store_eight_bytes((integer_digits + detail::ascii_zeros) >> (8 * leading_zeros), out);
-  out += 7 - leading_zeros;
+  out += digit_count - leading_zeros;
   detail::store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
   out += 7;
   return static_cast<std::size_t>(out - start);

@@ -1,0 +1,66 @@
+// One pass of the bulk path: the numbers already complete in the input buffer, taken in stages
+// over arrays instead of one number at a time. Each stage is a plain loop over the batch, so the
+// processor overlaps the numbers' work; only the output position carries from one number to the
+// next.
+//
+//   1. text_positions.hpp  where the texts end: separators found 64 bytes at a time;
+//   2. short_text.hpp      each text's value, read from the end of the one before;
+//   3. the conversion      each value's answer (the program's own, compiled in);
+//   4. answer_text.hpp     each line: the prompt and the lead, the answer text, the line end.
+//
+// Promise: the same output and the same bytes taken from the input as the general path, one
+// number at a time, would give. The batch stops before the first text that is not of the short
+// kind (the general reader takes it) and after a zero, which ends the loop. Output collected in
+// a block only: on a terminal every prompt must be out before its read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "conversion/byte_streams.hpp"
+#include "conversion/line_texts.hpp"
+#include "conversion/text_positions.hpp"
+
+namespace conv {
+
+inline constexpr std::size_t bulk_batch_size = 64;
+
+// The room one line takes in the bulk path, where fixed-size stores may write past its end.
+inline constexpr std::size_t bulk_line_room = LineTexts::block_size + max_answer_text + 1;
+static_assert(bulk_batch_size * bulk_line_room <= stream_buffer_size);
+
+// Stage 1, for the bulk path's batch.
+void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends);
+
+// Stage 2: the values of the texts ending at begin + ends.offsets[i], from the first on, up to
+// the first that is not of the short kind and up to a zero; returns how many.
+std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
+                             std::array<float, bulk_batch_size>& values);
+
+// Stage 4: the lines of `count` answers at `out`, with room for count * bulk_line_room bytes;
+// returns their end.
+char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
+                       const LineTexts& texts, char* out);
+
+// The whole pass. Returns the last number converted, or nothing when no number could be taken.
+template <class Convert>
+std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out,
+                                              const LineTexts& texts, Convert convert) {
+  const char* const begin = in.buffered_begin();
+  TextEnds<bulk_batch_size> ends;
+  find_batch_text_ends(begin, in.buffered_end(), ends);
+  std::array<float, bulk_batch_size> values;
+  const std::size_t count = read_short_texts(begin, ends, values);
+  if (count == 0) return std::nullopt;
+  std::array<float, bulk_batch_size> answers;
+  for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+  char* const start = out.reserve(count * bulk_line_room);
+  out.commit(static_cast<std::size_t>(put_answer_lines(answers, count, texts, start) - start));
+  // The byte after the last text stays, as the reader leaves it.
+  in.consume_to(begin + ends.offsets[count - 1]);
+  return values[count - 1];
+}
+
+}  // namespace conv
