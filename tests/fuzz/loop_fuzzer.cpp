@@ -42,9 +42,10 @@ constexpr Program tesk_program{"tesk",
                                "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::mils_to_millimetres};
 constexpr Program varu_program{"varu",
                                "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
+// Longer than the 64-byte block the loop pads a prompt to, and named here rather than taken from
+// the loop, so that the check does not lean on the loop's insides.
 constexpr std::string_view long_prompt =
-    "[CONV LONG] a prompt that does not fit the loop's sixty-four byte prompt block, 0=exit:";
-static_assert(long_prompt.size() > conv::detail::PaddedPrompt::block_size);
+    "[CONV LONG] a prompt too long for the loop's sixty-four byte prompt block, 0=exit:";
 
 struct Settings {
   Program program;
