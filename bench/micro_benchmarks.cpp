@@ -1,17 +1,21 @@
-// Per-number costs of the pieces on the bulk path: reading a number, each conversion, and the
-// answer text.
+// Per-number costs on the bulk path: reading a number, each conversion and the answer text on
+// their own, and the whole loop of each program, input to output, in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/answer_text.hpp"
+#include "conversion/byte_streams.hpp"
+#include "conversion/conversion_loop.hpp"
 #include "conversion/number_reader.hpp"
-#include "conversion/string_source.hpp"
 #include "tesk/mils_to_millimetres.hpp"
+#include "tests/fake_console.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
 namespace {
@@ -37,15 +41,18 @@ std::vector<float> typical_values(std::size_t count) {
   return values;
 }
 
-using conv::StringSource;
-
+// The reader as the programs run it: from their input buffer, filled by reads of a file in
+// memory, so that the common case is taken straight from the buffer.
 void read_number(benchmark::State& state) {
   const std::string text = typical_lengths(100'000);
   std::size_t numbers = 0;
   for (auto _ : state) {
-    StringSource in(text);
+    fake::Console console;
+    console.input = text;
+    const fake::Use use(console);
+    const auto in = std::make_unique<conv::InputBuffer>(fake::system_calls, 0);
     for (;;) {
-      const conv::ReadResult read = conv::read_number(in);
+      const conv::ReadResult read = conv::read_number(*in);
       if (read.outcome != conv::ReadOutcome::number) break;
       benchmark::DoNotOptimize(read.value);
       ++numbers;
@@ -81,6 +88,31 @@ void answer_text(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(answer_text);
+
+// The whole loop of a program, as it runs on a file of lengths with its output to a file: input
+// read from memory in large reads, output collected and dropped. Whatever the loop does inside,
+// this is the cost per number of a bulk run, without the system calls.
+template <float (*convert)(float)>
+void conversion_loop(benchmark::State& state) {
+  const std::string text = typical_lengths(100'000);
+  const auto numbers = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
+  for (auto _ : state) {
+    fake::Console console;
+    console.input = text;
+    console.log_writes = false;
+    const fake::Use use(console);
+    benchmark::DoNotOptimize(conv::run_conversion_loop(
+        "bench", "[CONV BENCH] 0=exit:", [](float x) { return convert(x); }, fake::system_calls));
+    // A zero among the lengths would end the loop early and time less than it claims.
+    if (console.reads.back().length != 0) {
+      state.SkipWithError("the loop ended before the end of its input");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * numbers);
+}
+BENCHMARK(conversion_loop<tesk::mils_to_millimetres>)->Name("tesk_loop");
+BENCHMARK(conversion_loop<varu::millimetres_to_mils>)->Name("varu_loop");
 
 }  // namespace
 

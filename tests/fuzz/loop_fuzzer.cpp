@@ -1,0 +1,209 @@
+// The conversion loop over arbitrary bytes, run with a console in memory, against the plain
+// reference loop: the same output and messages in the same order, the same exit status, and
+// reading stopped at the same place. On a terminal also every prompt and answer line a write of
+// its own, and all that is due out before a read.
+//
+// The first byte of a fuzz input sets how the rest is run:
+// - bit 0: standard output is a terminal;
+// - bit 1: varu's name, prompt and conversion rather than tesk's;
+// - bits 2-3: how the input arrives: 0 all in one read (as from a file), 1 in pieces of 1 to 32
+//   bytes, each set by the byte where it starts (so that pieces end everywhere), 2 one byte per
+//   read, 3 in pieces of 1 to 256 bytes set the same way;
+// - bit 7: a prompt longer than the loop's padded prompt block, which the loop writes another way.
+// The seeds start with '0' to '?' (0x30 to 0x3F), which give all sixteen settings of bits 0-3.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "conversion/conversion_loop.hpp"
+#include "tesk/mils_to_millimetres.hpp"
+#include "tests/fake_console.hpp"
+#include "tests/fuzz/reference_loop.hpp"
+#include "varu/millimetres_to_mils.hpp"
+
+namespace {
+
+using Writes = std::vector<std::pair<int, std::string>>;
+
+struct Program {
+  std::string_view name;
+  std::string_view prompt;
+  float (*convert)(float);
+};
+
+constexpr Program tesk_program{"tesk",
+                               "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::mils_to_millimetres};
+constexpr Program varu_program{"varu",
+                               "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
+// Longer than the 64-byte block the loop pads a prompt to, and named here rather than taken from
+// the loop, so that the check does not lean on the loop's insides.
+constexpr std::string_view long_prompt =
+    "[CONV LONG] a prompt too long for the loop's sixty-four byte prompt block, 0=exit:";
+
+struct Settings {
+  Program program;
+  bool terminal;
+  int piece_mode;
+};
+
+std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
+  std::vector<std::size_t> pieces;
+  if (piece_mode == 0) return pieces;
+  for (std::size_t start = 0; start < input.size(); start += pieces.back()) {
+    const auto byte = static_cast<unsigned char>(input[start]);
+    const std::size_t length = piece_mode == 1 ? byte % 32 + 1 : piece_mode == 2 ? 1 : byte + 1;
+    pieces.push_back(std::min(length, input.size() - start));
+  }
+  return pieces;
+}
+
+// The conversion as the programs pass it, known at compile time so that the loop compiles it in.
+int run_loop(const Program& program, std::string_view prompt) {
+  if (program.name == tesk_program.name) {
+    return conv::run_conversion_loop(
+        program.name, prompt, [](float x) { return tesk::mils_to_millimetres(x); },
+        fake::system_calls);
+  }
+  return conv::run_conversion_loop(
+      program.name, prompt, [](float x) { return varu::millimetres_to_mils(x); },
+      fake::system_calls);
+}
+
+void print_writes(const char* title, const Writes& writes) {
+  std::fprintf(stderr, "%s:\n", title);
+  for (const auto& [descriptor, text] : writes) {
+    std::string shown;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x20 && byte <= 0x7E) {
+        shown += c;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+        shown += escaped;
+      }
+    }
+    std::fprintf(stderr, "  %d: \"%s\"\n", descriptor, shown.c_str());
+  }
+}
+
+[[noreturn]] void fail(const Settings& settings, const char* what) {
+  std::fprintf(stderr, "loop_fuzzer: %.*s, %s, piece mode %d: %s\n",
+               static_cast<int>(settings.program.name.size()), settings.program.name.data(),
+               settings.terminal ? "terminal" : "not a terminal", settings.piece_mode, what);
+  std::abort();
+}
+
+Writes to_descriptor(const Writes& writes, int descriptor) {
+  Writes selected;
+  std::copy_if(writes.begin(), writes.end(), std::back_inserter(selected),
+               [descriptor](const auto& write) { return write.first == descriptor; });
+  return selected;
+}
+
+Writes joined(const Writes& writes) {
+  Writes all;
+  for (const auto& [descriptor, text] : writes) {
+    if (!all.empty() && all.back().first == descriptor) {
+      all.back().second += text;
+    } else {
+      all.emplace_back(descriptor, text);
+    }
+  }
+  return all;
+}
+
+// Reading must stop where the reference's last look falls: the loop reads the piece holding that
+// byte and no further, and meets the end of input (once) only if the reference did.
+void check_reading(const Settings& settings, std::string_view input,
+                   const std::vector<std::size_t>& pieces, const fuzz::ReferenceRun& expected,
+                   const fake::Console& console) {
+  const std::size_t last_byte = expected.looks.back().last_byte;
+  const bool end_met = last_byte == input.size();
+  std::size_t needed = input.size();
+  if (!end_met && !pieces.empty()) {
+    needed = 0;
+    for (std::size_t i = 0; needed <= last_byte; ++i) needed += pieces[i];
+  }
+  const auto end_reads = std::count_if(console.reads.begin(), console.reads.end(),
+                                       [](const fake::Read& read) { return read.length == 0; });
+  if (console.delivered() != needed) {
+    std::fprintf(stderr, "read %zu bytes, expected %zu\n", console.delivered(), needed);
+    fail(settings, "reading stopped in the wrong place");
+  }
+  if (end_reads != (end_met ? 1 : 0)) {
+    std::fprintf(stderr, "%zu reads at the end of input, expected %d\n",
+                 static_cast<std::size_t>(end_reads), end_met ? 1 : 0);
+    fail(settings, "wrong number of reads at the end of input");
+  }
+}
+
+// At a terminal, each read waits for the user: whatever the reference had written before it first
+// looked at a byte must be out before the read that brings that byte.
+void check_written_before_reads(const Settings& settings, const fuzz::ReferenceRun& expected,
+                                const fake::Console& console) {
+  for (const fake::Read& read : console.reads) {
+    const auto look = std::find_if(
+        expected.looks.begin(), expected.looks.end(),
+        [&read](const fuzz::ReferenceLook& look) { return look.last_byte >= read.start; });
+    // check_reading has made sure that every read was needed.
+    if (look == expected.looks.end()) fail(settings, "a read that was not needed");
+    if (read.written_before < look->written_before) {
+      std::fprintf(stderr, "read at byte %zu after %zu bytes written, expected %zu\n", read.start,
+                   read.written_before, look->written_before);
+      fail(settings, "output still held back when a read waits");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t options = data[0];
+  const Settings settings{(options & 2) != 0 ? varu_program : tesk_program, (options & 1) != 0,
+                          options >> 2 & 3};
+  const std::string_view prompt = (options & 0x80) != 0 ? long_prompt : settings.program.prompt;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  const fuzz::ReferenceRun expected =
+      fuzz::reference_loop(input, settings.program.name, prompt, settings.program.convert);
+
+  fake::Console console;
+  console.input = input;
+  console.pieces = piece_lengths(input, settings.piece_mode);
+  console.terminal = settings.terminal;
+  int status = 0;
+  {
+    const fake::Use use(console);
+    status = run_loop(settings.program, prompt);
+  }
+
+  if (joined(console.writes) != joined(expected.writes)) {
+    print_writes("expected", joined(expected.writes));
+    print_writes("got", joined(console.writes));
+    fail(settings, "different output or messages, or in a different order");
+  }
+  if (settings.terminal && to_descriptor(console.writes, 1) != to_descriptor(expected.writes, 1)) {
+    print_writes("expected", to_descriptor(expected.writes, 1));
+    print_writes("got", to_descriptor(console.writes, 1));
+    fail(settings, "a prompt or an answer line not written on its own at a terminal");
+  }
+  if (status != expected.status) {
+    std::fprintf(stderr, "exit status %d, expected %d\n", status, expected.status);
+    fail(settings, "wrong exit status");
+  }
+  check_reading(settings, input, console.pieces, expected, console);
+  if (settings.terminal) check_written_before_reads(settings, expected, console);
+  if (console.output_closes != 1 || console.written_after_close) {
+    fail(settings, "standard output not closed once, after the last write to it");
+  }
+  return 0;
+}
