@@ -1,6 +1,6 @@
 # 64-bit little-endian POWER Linux with Debian's cross compilers, run under qemu-user. long double
 # is IBM double-double (a pair of binary64 values, 106 bits), which no x87 comparison may take for
-# the extended format; the hardware has fused multiply-adds that -ffp-contract=off keeps out.
+# the extended format.
 set(CROSS_TRIPLE powerpc64le-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
 
