@@ -1,9 +1,11 @@
 #!/bin/bash
 # Builds the programs and their unit tests for the other targets the answers must agree on, and
 # tests them there:
-#   aarch64-linux-gnu, s390x-linux-gnu  Debian's cross compilers, run under qemu-user
-#   i686-linux-gnu                      32-bit x86 (x87 excess precision), static, run natively
-#   x86_64-w64-mingw32                  Windows, static, run under wine
+#   aarch64-linux-gnu, s390x-linux-gnu,    Debian's cross compilers, run under qemu-user
+#   arm-linux-gnueabihf, riscv64-linux-gnu,
+#   powerpc64le-linux-gnu
+#   i686-linux-gnu                         32-bit x86 (x87 excess precision), static, run natively
+#   x86_64-w64-mingw32                     Windows, static, run under wine
 #
 #   .ci/cross.sh [NATIVE_BUILD_DIR]
 #
@@ -20,13 +22,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 native=$(realpath -m "${1:-build-cross-native}")
-read -r -a targets <<<"${CROSS_TARGETS:-aarch64-linux-gnu s390x-linux-gnu i686-linux-gnu x86_64-w64-mingw32}"
+targets=(aarch64-linux-gnu s390x-linux-gnu arm-linux-gnueabihf powerpc64le-linux-gnu
+  riscv64-linux-gnu i686-linux-gnu x86_64-w64-mingw32)
+if [[ -n ${CROSS_TARGETS:-} ]]; then read -r -a targets <<<"$CROSS_TARGETS"; fi
 check_dir=$root/build-cross-check
 
 # --- Packages -------------------------------------------------------------------------------
 # Not g++-multilib: it conflicts with the cross compilers and would remove them.
 packages=(cmake g++ googletest libgtest-dev
-  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user
+  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf
+  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu qemu-user
   g++-mingw-w64-x86-64 wine wine64)
 .ci/install-packages.sh "${packages[@]}"
 

@@ -1,6 +1,6 @@
 # IBM Z Linux with Debian's cross compilers, run under qemu-user. Big-endian, and long double is
 # IEEE quad: it shows any dependence on byte order or on the x87 format.
-set(CROSS_PROCESSOR s390x)
+set(CROSS_TRIPLE s390x-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
 
 # -L points the emulator at the target's dynamic loader and shared libraries.

@@ -6,7 +6,7 @@
 
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/exhaustive/sweep.hpp"
-#include "tests/exhaustive/x87_reference.hpp"
+#include "tests/x87_reference.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
 namespace {
@@ -20,8 +20,8 @@ std::uint32_t bits_of(float x) {
 
 bool agrees(std::uint32_t bits) {
   const float x = std::bit_cast<float>(bits);
-  return bits_of(tesk::mils_to_millimetres(x)) == bits_of(exhaustive::x87_mils_to_millimetres(x)) &&
-         bits_of(varu::millimetres_to_mils(x)) == bits_of(exhaustive::x87_millimetres_to_mils(x));
+  return bits_of(tesk::mils_to_millimetres(x)) == bits_of(x87::mils_to_millimetres(x)) &&
+         bits_of(varu::millimetres_to_mils(x)) == bits_of(x87::millimetres_to_mils(x));
 }
 
 void print_disagreement(std::uint32_t bits) {
@@ -30,16 +30,16 @@ void print_disagreement(std::uint32_t bits) {
               static_cast<double>(x));
   std::printf("  tesk: 0x%08X, x87 0x%08X\n",
               static_cast<unsigned>(bits_of(tesk::mils_to_millimetres(x))),
-              static_cast<unsigned>(bits_of(exhaustive::x87_mils_to_millimetres(x))));
+              static_cast<unsigned>(bits_of(x87::mils_to_millimetres(x))));
   std::printf("  varu: 0x%08X, x87 0x%08X\n",
               static_cast<unsigned>(bits_of(varu::millimetres_to_mils(x))),
-              static_cast<unsigned>(bits_of(exhaustive::x87_millimetres_to_mils(x))));
+              static_cast<unsigned>(bits_of(x87::millimetres_to_mils(x))));
 }
 
 }  // namespace
 
 int main() {
-  if (!exhaustive::x87_extended_available()) {
+  if (!x87::extended_available()) {
     std::printf(
         "skipped: long double is not the x87 extended format rounding to 64 bits here, so there "
         "is no reference to compare the conversions with\n");

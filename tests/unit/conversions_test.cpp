@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <random>
 
 #include "conversion/scaled_binary32.hpp"
 #include "tesk/mils_to_millimetres.hpp"
+#include "tests/x87_reference.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
 namespace {
@@ -78,20 +78,15 @@ TEST(Conversions, NaNComesBackQuiet) {
 // The x87 unit is the reference where long double is that format; every bit pattern class
 // (subnormal, normal, near overflow) is reached by uniform random bit patterns.
 TEST(Conversions, AgreeWithX87OnRandomInputs) {
-  if (std::numeric_limits<long double>::digits != 64) {
-    GTEST_SKIP() << "long double is not the x87 extended format here";
+  if (!x87::extended_available()) {
+    GTEST_SKIP() << "long double is not the x87 extended format rounding to 64 bits here";
   }
   std::mt19937 random(1);
   for (int i = 0; i < 10'000'000; ++i) {
     const float x = value(random());
-    volatile long double mm = static_cast<long double>(x) * 2.54;
-    mm = mm / 100.0;
-    volatile long double mils = static_cast<long double>(x) / 2.54;
-    mils = mils * 100.0;
-    const long double tesk_reference = mm, varu_reference = mils;
-    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(static_cast<float>(tesk_reference)))
+    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(x87::mils_to_millimetres(x)))
         << std::hex << bits(x);
-    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(static_cast<float>(varu_reference)))
+    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(x87::millimetres_to_mils(x)))
         << std::hex << bits(x);
   }
 }

@@ -380,9 +380,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NarrowCase{0x7FF0000000000001, 0x7FC00000},    // low payload only
                     NarrowCase{0xFFFC000020000000, 0xFFE00001}));  // sign and top payload kept
 
-// The hardware's own narrowing is correct where float arithmetic is done in float.
+// The hardware's own narrowing is correct where float arithmetic is done in float. For NaNs it
+// is the reference only where it keeps the sign and payload as the table above does: RISC-V, for
+// one, returns its single canonical NaN for every NaN operand.
 TEST(NarrowingRandom, AgreesWithTheHardware) {
   if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "float expressions are evaluated wider here";
+  volatile double payload_nan = std::bit_cast<double>(std::uint64_t{0xFFFC000020000000});
+  const bool keeps_nan_payloads =
+      std::bit_cast<std::uint32_t>(static_cast<float>(payload_nan)) == 0xFFE00001;
   std::mt19937_64 random(12345);
   for (int n = 0; n < 1'000'000; ++n) {
     std::uint64_t bits = random();
@@ -391,6 +396,8 @@ TEST(NarrowingRandom, AgreesWithTheHardware) {
       const std::uint64_t biased = 1023 - 155 + random() % 290;
       bits = (bits & 0x800FFFFFFFFFFFFF) | (biased << 52);
     }
+    const bool nan = (bits & 0x7FFFFFFFFFFFFFFF) > 0x7FF0000000000000;
+    if (nan && !keeps_nan_payloads) continue;
     const float narrowed = static_cast<float>(std::bit_cast<double>(bits));
     ASSERT_EQ(binary64_to_binary32(bits), std::bit_cast<std::uint32_t>(narrowed))
         << std::hex << bits;

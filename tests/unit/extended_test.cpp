@@ -1,13 +1,13 @@
 #include "conversion/extended.hpp"
 
 #include "conversion/length_constants.hpp"
+#include "tests/x87_reference.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -121,8 +121,8 @@ TEST(ApplyExtended, IdentityKeepsEveryFiniteValue) {
 class AgainstX87 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::numeric_limits<long double>::digits != 64) {
-      GTEST_SKIP() << "long double is not the x87 extended format here";
+    if (!x87::extended_available()) {
+      GTEST_SKIP() << "long double is not the x87 extended format rounding to 64 bits here";
     }
   }
 
