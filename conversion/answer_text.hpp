@@ -157,11 +157,19 @@ inline std::size_t write_answer_text(float value, char* out) {
   // zeros (all but a last one), and the point and the decimals as ".dddddd" in eight bytes:
   // two fixed-size stores instead of loops whose length depends on the number. The bytes a
   // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
-  // Integer parts below 10^6, the most common, take two look-ups.
-  const bool small = rounded.integer < 1'000'000;
-  const std::uint64_t integer_digits = small ? detail::six_digit_values(rounded.integer)
-                                             : detail::seven_digit_values(rounded.integer);
-  const int digit_count = small ? 6 : 7;
+  // The common integer parts, below 1000 and below 10^6, take one look-up and two.
+  std::uint64_t integer_digits;
+  int digit_count;
+  if (rounded.integer < 1000) {
+    integer_digits = detail::three_digit_values[rounded.integer];
+    digit_count = 3;
+  } else if (rounded.integer < 1'000'000) {
+    integer_digits = detail::six_digit_values(rounded.integer);
+    digit_count = 6;
+  } else {
+    integer_digits = detail::seven_digit_values(rounded.integer);
+    digit_count = 7;
+  }
   const int leading_zeros =
       std::countr_zero(integer_digits | std::uint64_t{1} << (8 * (digit_count - 1))) / 8;
   detail::store_eight_bytes((integer_digits + detail::ascii_zeros) >> (8 * leading_zeros), out);

@@ -15,6 +15,10 @@
 
 #include "conversion/digit_scan.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace conv {
 
 // Bit i set when byte i of the eight (the first byte lowest) is 0x20 or below. The lanes work on
@@ -31,12 +35,23 @@ constexpr std::uint32_t separator_bits(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(((separators >> 7) * 0x01020408'10204080) >> 56);
 }
 
-// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p.
+// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: sixteen bytes a step where the
+// processor has SSE2 (every x86-64 does), eight otherwise. A byte is 0x20 or below when its
+// unsigned maximum with 0x20 is 0x20.
 inline std::uint64_t separator_mask(const char* p) {
   std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(0x20);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const __m128i separators = _mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank);
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separators))} << (16 * part);
+  }
+#else
   for (int word = 0; word < 8; ++word) {
     mask |= std::uint64_t{separator_bits(load_eight_bytes(p + 8 * word))} << (8 * word);
   }
+#endif
   return mask;
 }
 
