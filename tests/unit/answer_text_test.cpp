@@ -223,6 +223,32 @@ TEST(AnswerText, ShortTextsStayWithinTheLongestLength) {
   }
 }
 
+// The rounding to millionths in hardware binary64 against the one in integers: every magnitude
+// below 2^23 that the answer text takes there, sampled densely near the integers and ties.
+TEST(RoundToMicros, InBinary64AgreesWithIntegers) {
+  if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
+  const auto check = [](std::uint32_t bits) {
+    const float value = from_bits(bits);
+    const std::uint32_t field = (bits >> 23) & 0xFF;
+    const std::uint32_t fraction = bits & 0x007F'FFFF;
+    const std::uint32_t significand = field == 0 ? fraction : fraction | 0x0080'0000;
+    const int exponent = (field == 0 ? 1 : static_cast<int>(field)) - (127 + 23);
+    const conv::detail::Fixed6 want = conv::detail::round_to_micros(significand, -exponent);
+    const conv::detail::Fixed6 got = conv::detail::round_to_micros_in_binary64(value);
+    ASSERT_EQ(got.integer, want.integer) << hex_bits(value);
+    ASSERT_EQ(got.micros, want.micros) << hex_bits(value);
+  };
+  const std::uint32_t first_integer_field = 127 + 23;
+  for (std::uint32_t bits = 0; bits < first_integer_field << 23; bits += 97) {
+    check(bits);
+    check(bits | 0x8000'0000);
+  }
+  for (const float around : {1.0f, 3937.0f, 65536.0f, 0x1p22f}) {
+    for (std::uint32_t i = 0; i < (1 << 16); ++i)
+      check(std::bit_cast<std::uint32_t>(around) - (1 << 15) + i);
+  }
+}
+
 TEST_F(AgainstGlibc, RandomBitPatterns) {
   std::mt19937 bits(20240229);
   for (int i = 0; i < 2'000'000; ++i) check(static_cast<std::uint32_t>(bits()));

@@ -2,8 +2,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <random>
 
+#include "conversion/binary64_product.hpp"
+#include "conversion/hardware_binary64.hpp"
+#include "conversion/length_constants.hpp"
 #include "conversion/scaled_binary32.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/x87_reference.hpp"
@@ -91,19 +95,73 @@ TEST(Conversions, AgreeWithX87OnRandomInputs) {
   }
 }
 
-// The one-product way against the two steps it stands in for: random bit patterns of every class,
-// and lengths of the kind people convert (thousandths up to 10^7, and their neighbours).
+// Each one-product way against the two steps it stands in for, and the conversions as the programs
+// run them: random bit patterns of every class, and lengths of the kind people convert (thousandths
+// up to 10^7, and their neighbours). The binary64 way runs where double arithmetic is binary64.
 TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
   std::mt19937 random(4);
   for (int i = 0; i < 4'000'000; ++i) {
     std::uint32_t input = random();
     if (i % 2 == 0) input = bits(static_cast<float>(random() % 10'000'001) / 1000.0f) + i % 3 - 1;
     const float x = value(input);
-    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk::mils_to_millimetres_in_steps(x)))
-        << std::hex << input;
-    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(varu::millimetres_to_mils_in_steps(x)))
-        << std::hex << input;
+    const float tesk_steps = tesk::mils_to_millimetres_in_steps(x);
+    const float varu_steps = varu::millimetres_to_mils_in_steps(x);
+    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk_steps)) << std::hex << input;
+    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(varu_steps)) << std::hex << input;
+    if (const auto quick = conv::scale_binary32(input, conv::millimetres_per_mil); quick.certain) {
+      ASSERT_EQ(quick.bits, bits(tesk_steps)) << std::hex << input;
+    }
+    if (const auto quick = conv::scale_binary32(input, conv::mils_per_millimetre); quick.certain) {
+      ASSERT_EQ(quick.bits, bits(varu_steps)) << std::hex << input;
+    }
+    if constexpr (conv::hardware_binary64) {
+      if (const auto quick = conv::scale_in_binary64(x, conv::millimetres_per_mil_binary64)) {
+        ASSERT_EQ(bits(*quick), bits(tesk_steps)) << std::hex << input;
+      }
+      if (const auto quick = conv::scale_in_binary64(x, conv::mils_per_millimetre_binary64)) {
+        ASSERT_EQ(bits(*quick), bits(varu_steps)) << std::hex << input;
+      }
+    }
   }
+}
+
+// With the input 1.0 the product is the factor itself, so the factor sets the 29 dropped bits:
+// within 16 units of one half the binary64 product leaves the answer to the two steps, beyond them
+// it rounds.
+TEST(ScaleInBinary64, DeclinesNearAMidpointOnly) {
+  if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
+  constexpr std::uint64_t one = 0x3FF0000000000000;
+  constexpr std::uint64_t half = std::uint64_t{1} << 28;
+  struct Case {
+    std::uint64_t factor;
+    std::optional<std::uint32_t> answer;
+  };
+  const Case cases[] = {
+      {one + half - 17, 0x3F800000},                                    // rounds down
+      {one + half - 16, std::nullopt},  {one + half, std::nullopt},     // an exact tie
+      {one + half + 16, std::nullopt},  {one + half + 17, 0x3F800001},  // rounds up
+      {0x3FFFFFFFFFFFFFFF, 0x40000000},  // rounds up into the next binade
+      {one + (half << 1), 0x3F800001},   // exact: nothing dropped
+  };
+  for (const Case& c : cases) {
+    const std::optional<float> got = conv::scale_in_binary64(1.0f, std::bit_cast<double>(c.factor));
+    ASSERT_EQ(got.has_value(), c.answer.has_value()) << std::hex << c.factor;
+    if (got) {
+      EXPECT_EQ(bits(*got), *c.answer) << std::hex << c.factor;
+    }
+  }
+}
+
+TEST(ScaleInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
+  if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
+  for (const std::uint32_t input :
+       {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
+    EXPECT_FALSE(conv::scale_in_binary64(value(input), 1.0)) << std::hex << input;
+  }
+  EXPECT_FALSE(conv::scale_in_binary64(0x1p100f, 0x1p30));    // 2^130: beyond binary32
+  EXPECT_FALSE(conv::scale_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
+  EXPECT_EQ(bits(*conv::scale_in_binary64(0x1p-100f, 0x1p-26)), 0x00800000u);  // 2^-126 is normal
+  EXPECT_EQ(bits(*conv::scale_in_binary64(-3.0f, 1.0)), 0xC0400000u);          // -3 stays -3
 }
 
 // With the input 1.0 the 64 bits of the product are the factor's own, so the factor sets the 40

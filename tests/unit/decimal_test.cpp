@@ -455,5 +455,19 @@ TEST(SevenDigitDecimalToBinary32, AgreesWithTwoRoundings) {
   }
 }
 
+// The short texts' value as the programs take it (one hardware division where double arithmetic
+// is binary64) against the two integer roundings it stands for.
+TEST(SevenDigitDecimalValue, AgreesWithTwoRoundings) {
+  std::mt19937 random(17);
+  for (int k = 0; k <= 7; ++k) {
+    for (int i = 0; i < 300'000; ++i) {
+      const std::uint32_t n = i < 100'000 ? static_cast<std::uint32_t>(i) : random() % 10'000'000;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(seven_digit_decimal_value(n, k)),
+                short_decimal_to_binary32(n, -k))
+          << n << "e-" << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace conv
