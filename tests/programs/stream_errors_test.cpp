@@ -96,12 +96,19 @@ TEST_P(StreamErrors, FullDeviceEndsEndlessInputAtOnce) {
   EXPECT_EQ(error, message_line(tested, "write error: No space left on device"));
 }
 
-// With SIGPIPE ignored a write into a pipe with no reader fails with EPIPE instead.
+// With SIGPIPE ignored a write into a pipe with no reader fails with EPIPE instead. (Windows's C
+// runtime has its own reason for it, EINVAL: there only the message's form is checked.)
 TEST_P(StreamErrors, ClosedPipeEndsEndlessInputAtOnceWithSigpipeIgnored) {
   const Program& tested = program(GetParam());
   std::string error;
   EXPECT_EQ(run_into_dead_output(tested, false, true, error), ExitStatus::exited(1));
-  EXPECT_EQ(error, message_line(tested, "write error: Broken pipe"));
+  if (!windows_program()) {
+    EXPECT_EQ(error, message_line(tested, "write error: Broken pipe"));
+    return;
+  }
+  const std::string lead = tested.name + ": write error: ";
+  EXPECT_TRUE(error.starts_with(lead) && error.ends_with(kLineEnd)) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
 }
 
 // At its default, SIGPIPE ends the program as it ends every filter, with no message.
