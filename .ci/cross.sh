@@ -59,7 +59,7 @@ step() {
 # passed on by hand.)
 build_native() {
   if [[ ! -f $native/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$native" -DBUILD_BENCHMARKS=OFF || return
+    cmake -S "$root" -B "$native" -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON || return
   fi
   cmake --build "$native" -j"$jobs" --target program_tests tesk varu
 }
@@ -88,7 +88,7 @@ build_gtest() {
 build_target() {
   local toolchain=$1 build=$2
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_BENCHMARKS=OFF \
-    -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" \
+    -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" -DWARNINGS_AS_ERRORS=ON \
     -DPROGRAM_TESTS=OFF >/dev/null || return
   cmake --build "$build" -j"$jobs"
 }

@@ -16,15 +16,14 @@ targets=(number_reader loop)
 declare -A seeds=([number_reader]=tests/fuzz/corpus [loop]=tests/fuzz/loop_corpus)
 seconds_each=$(( (seconds + ${#targets[@]} - 1) / ${#targets[@]} ))
 
-# libFuzzer and the sanitizer runtimes come with clang's runtime package.
-packages=(clang libclang-rt-14-dev cmake make libgtest-dev)
-.ci/install-packages.sh "${packages[@]}"
+# libFuzzer and the sanitizer runtimes come with the runtime package of the installed clang.
+.ci/install-clang.sh cmake make libgtest-dev
 
 # The whole build gets coverage instrumentation and the sanitizers, so that the library code
 # under the targets guides the fuzzers too; only the fuzzers themselves are built and linked.
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFUZZING=ON -DBUILD_BENCHMARKS=OFF \
+  -DFUZZING=ON -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON \
   -DCMAKE_CXX_FLAGS="$sanitizers -fno-omit-frame-pointer"
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzzer}"
 

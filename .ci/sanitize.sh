@@ -8,16 +8,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=build-asan
 jobs=$(nproc)
 
-# The sanitizer runtimes come with clang's runtime package.
-packages=(clang libclang-rt-14-dev cmake make libgtest-dev)
-.ci/install-packages.sh "${packages[@]}"
+# The sanitizer runtimes come with the runtime package of the installed clang.
+.ci/install-clang.sh cmake make libgtest-dev
 
 # CMake passes CMAKE_CXX_FLAGS to the links as well, so every program and test carries the
 # runtimes. Benchmarks are no tests and are left out.
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 rm -rf "$build"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$flags"
+  -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS="$flags"
 cmake --build "$build" -j"$jobs"
 
 # The facts of the platform first, so that a failure below explains itself.

@@ -3,7 +3,9 @@
 // collects large blocks for anything else.
 //
 // Promise: input is read in whatever pieces the descriptor delivers, never waiting for more than
-// is there; output errors are remembered (the first one) rather than reported at once.
+// is there, and what was read but not taken can be given back to a regular file. Output errors
+// are remembered (the first one) rather than reported at once; after one, nothing more is
+// written and the input is read no further.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,18 @@ class InputBuffer {
   // The error that ended the input early, or 0.
   int error() const { return error_; }
 
+  // Reads nothing more from the descriptor: what is buffered is still taken, then the input ends.
+  void stop() { finished_ = true; }
+
+  // Gives the bytes read but not taken back to the descriptor (see SystemCalls::seek_back), so
+  // that the next reader of a file starts right after the last byte taken. Returns 0 or the error.
+  int give_back() {
+    const std::size_t unread = end_ - next_;
+    if (unread == 0) return 0;
+    next_ = end_;
+    return calls_.seek_back(descriptor_, unread);
+  }
+
  private:
   bool refill() {
     if (finished_) return false;
@@ -63,12 +77,20 @@ class InputBuffer {
   char buffer_[stream_buffer_size + readable_past] = {};
 };
 
+// A filter whose output is gone has no use for more input: the input buffer given is stopped at
+// the first failed write.
 class OutputBuffer {
  public:
-  OutputBuffer(const SystemCalls& calls, int descriptor)
-      : calls_(calls), descriptor_(descriptor), write_through_(calls.is_terminal(descriptor)) {}
+  OutputBuffer(const SystemCalls& calls, int descriptor, InputBuffer* input = nullptr)
+      : calls_(calls),
+        descriptor_(descriptor),
+        write_through_(calls.is_terminal(descriptor)),
+        input_(input) {}
 
   bool write_through() const { return write_through_; }
+
+  // A write has failed: nothing more is written.
+  bool failed() const { return error_ != 0; }
 
   // Room for at least `size` bytes (at most stream_buffer_size), to be filled and then committed.
   char* reserve(std::size_t size) {
@@ -88,9 +110,10 @@ class OutputBuffer {
   }
 
   void flush() {
-    if (used_ == 0) return;
-    const int error = calls_.write_all(descriptor_, buffer_, used_);
-    if (error_ == 0) error_ = error;
+    if (used_ != 0 && !failed()) {
+      error_ = calls_.write_all(descriptor_, buffer_, used_);
+      if (failed() && input_ != nullptr) input_->stop();
+    }
     used_ = 0;
   }
 
@@ -106,6 +129,7 @@ class OutputBuffer {
   const SystemCalls& calls_;
   int descriptor_;
   bool write_through_;
+  InputBuffer* input_;
   std::size_t used_ = 0;
   int error_ = 0;
   char buffer_[stream_buffer_size];

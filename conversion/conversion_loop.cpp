@@ -22,7 +22,9 @@ std::string not_a_number_message(std::string_view name, std::string_view text) {
   message.append(": not a number: ");
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E) {
+    if (c == '\\') {
+      message.append("\\\\");
+    } else if (byte >= 0x20 && byte <= 0x7E) {
       message.push_back(c);
     } else {
       message.append("\\x").push_back(hex_digits[byte >> 4]);
@@ -42,7 +44,10 @@ void report_not_a_number(const SystemCalls& calls, int descriptor, std::string_v
 }
 
 int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams streams,
-                const InputBuffer& in, OutputBuffer& out, bool skipped_text) {
+                InputBuffer& in, OutputBuffer& out, bool skipped_text, bool at_zero) {
+  // A zero ends the program's use of its input: what was read past it goes back to a regular
+  // file, so that the next program reading the file starts right after the zero's text.
+  const int seek_error = at_zero ? in.give_back() : 0;
   const int write_error = out.finish();
   int status = skipped_text ? 1 : 0;
   if (in.error() != 0) {
@@ -51,6 +56,10 @@ int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams
   }
   if (write_error != 0) {
     report(calls, streams.error, failure_message(name, "write error", write_error));
+    status = 1;
+  }
+  if (seek_error != 0) {
+    report(calls, streams.error, failure_message(name, "seek error", seek_error));
     status = 1;
   }
   return status;

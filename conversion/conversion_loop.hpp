@@ -3,8 +3,10 @@
 //
 // Promise beyond the bare loop: a text that is not a number is skipped with a message on
 // standard error and no answer line; the end of input ends the loop with the pending prompt's
-// line completed; a failed read or write is reported at the end, and the exit status is 1 after
-// any of these (0 otherwise).
+// line completed; the first failed write ends it at once, with no more input read. At a zero,
+// the input read past it is given back to a regular file, for the next program. A failed read,
+// write or give-back is reported at the end, and the exit status is 1 after any of these, or
+// after a skipped text (0 otherwise).
 #pragma once
 
 #include <array>
@@ -40,17 +42,18 @@ int run_conversion_loop(const Converter& converter,
                         const SystemCalls& calls = platform_system_calls(),
                         StandardStreams streams = {});
 
-// "NAME: not a number: TEXT\n", with every byte outside printable ASCII shown as \xHH.
+// "NAME: not a number: TEXT\n", with every byte outside printable ASCII shown as \xHH and a
+// backslash as \\, so that what is shown reads back as one text only.
 std::string not_a_number_message(std::string_view name, std::string_view text);
 
 namespace detail {
 
 // The rare paths, out of line: the message for a text that is not a number, and the end of the
-// loop with its reports and exit status.
+// loop with its reports and exit status (at_zero: the loop ended at a zero).
 void report_not_a_number(const SystemCalls& calls, int descriptor, std::string_view name,
                          const ReadResult& read);
 int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams streams,
-                const InputBuffer& in, OutputBuffer& out, bool skipped_text);
+                InputBuffer& in, OutputBuffer& out, bool skipped_text, bool at_zero);
 
 }  // namespace detail
 
@@ -61,7 +64,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
                         StandardStreams streams = {}) {
   // The buffers are large; they live on the heap rather than on a small stack.
   const auto in = std::make_unique<InputBuffer>(calls, streams.input);
-  const auto out = std::make_unique<OutputBuffer>(calls, streams.output);
+  const auto out = std::make_unique<OutputBuffer>(calls, streams.output, in.get());
   const LineTexts texts(prompt);
   // Output collected in a block leaves only when the block is full or at the end, so the numbers
   // already complete in the input buffer can be taken in bulk. On a terminal each pass reads one
@@ -69,7 +72,8 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   const bool bulk = !out->write_through() && texts.fits();
   bool skipped_text = false;
   float value = 1.0f;
-  while (value != 0.0f) {
+  // A failed write has stopped the input; the loop ends with the pass.
+  while (value != 0.0f && !out->failed()) {
     if (bulk) {
       if (const std::optional<float> last = convert_buffered_numbers(*in, *out, texts, convert)) {
         value = *last;
@@ -99,7 +103,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
     out->commit(static_cast<std::size_t>(end - line));
     out->end_of_piece();
   }
-  return detail::finish_loop(name, calls, streams, *in, *out, skipped_text);
+  return detail::finish_loop(name, calls, streams, *in, *out, skipped_text, value == 0.0f);
 }
 
 }  // namespace conv

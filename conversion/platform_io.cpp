@@ -1,3 +1,9 @@
+// Files' offsets in 64 bits on 32-bit systems as well, so that an input beyond 2 GiB can be given
+// back to. Set before any system header; off_t appears in no interface of this file.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "conversion/platform_io.hpp"
 
 #include <cerrno>
@@ -7,6 +13,7 @@
 #include <io.h>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -39,6 +46,13 @@ bool is_terminal_descriptor(int descriptor) {
 
 int close_descriptor(int descriptor) {
   return _close(descriptor) == 0 ? 0 : errno;
+}
+
+// Text mode drops the CR of each CR LF (and ends a file at a control-Z), so the bytes left in the
+// buffer do not tell how far back in the file they begin: the offset is left where reading left
+// it.
+int seek_back_descriptor(int, std::size_t) {
+  return 0;
 }
 
 #else
@@ -84,6 +98,17 @@ bool is_terminal_descriptor(int descriptor) {
   return isatty(descriptor) != 0;
 }
 
+// Only a regular file has an offset that the next reader starts from. A pipe or a terminal has
+// handed its bytes over for good, and seeking a device means nothing here, so those are left as
+// they are rather than tried and failed. A regular file whose offset cannot be moved back (another
+// process moved it meanwhile) is an error worth telling: the next reader would start elsewhere.
+int seek_back_descriptor(int descriptor, std::size_t bytes) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return 0;
+  return ::lseek(descriptor, -static_cast<off_t>(bytes), SEEK_CUR) < 0 ? errno : 0;
+}
+
 int close_descriptor(int descriptor) {
   // After EINTR the descriptor is gone on Linux and retrying could close another one; the data
   // has reached the kernel either way, so that case is not an error.
@@ -94,7 +119,7 @@ int close_descriptor(int descriptor) {
 #endif
 
 constexpr SystemCalls platform_calls{read_descriptor, write_descriptor, is_terminal_descriptor,
-                                     close_descriptor};
+                                     close_descriptor, seek_back_descriptor};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The console services the loop takes from the platform: reading and writing the standard
-// streams, the test whether a stream is a terminal, closing, and the text of an error code.
+// streams, the test whether a stream is a terminal, giving unread input back, closing, and the
+// text of an error code.
 //
 // Everything platform-specific in the programs lives behind these functions; the loop reaches
 // them through a table of function pointers, so a test can put failing or trickling ones in.
@@ -22,10 +23,15 @@ struct SystemCalls {
   int (*write_all)(int descriptor, const char* data, std::size_t size);
   bool (*is_terminal)(int descriptor);
   int (*close)(int descriptor);
+  // Gives the last `bytes` bytes read back to a regular file: its offset moves back over them, so
+  // that whoever reads the file next starts with them. Anything else (a pipe, a terminal, a
+  // device) is left as it is: what was read from it cannot be given back. Returns 0 or the error.
+  int (*seek_back)(int descriptor, std::size_t bytes);
 };
 
 // The platform's own services. On Windows the standard streams stay in text mode, so a line
-// end written as "\n" leaves as CR LF, and CR LF read comes in as "\n".
+// end written as "\n" leaves as CR LF, and CR LF read comes in as "\n"; the bytes read then do
+// not say how far into the file they reach, so seek_back leaves every input as it is there.
 const SystemCalls& platform_system_calls();
 
 std::string error_text(int error);

@@ -5,8 +5,9 @@
 // as much as each read asks for); every write to standard output and standard error succeeds and
 // is logged with its descriptor, or only counted when the log is switched off; whether standard
 // output is a terminal is the console's setting. Every read is recorded with where it started
-// and how much had been written before it. Only one console is in use at a time: the table holds
-// plain function pointers, which reach it through `active`.
+// and how much had been written before it, and the bytes given back to the input are counted. Only
+// one console is in use at a time: the table holds plain function pointers, which reach it through
+// `active`.
 #pragma once
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Console {
   std::size_t bytes_written = 0;
   std::size_t output_closes = 0;
   bool written_after_close = false;
+  std::size_t given_back = 0;  // bytes handed back to the input (at a zero)
 
   std::size_t delivered() const {
     return reads.empty() ? 0 : reads.back().start + reads.back().length;
@@ -113,6 +115,12 @@ inline int close(int descriptor) {
   return 0;
 }
 
+inline int seek_back(int descriptor, std::size_t bytes) {
+  if (descriptor != 0) misuse("seek back on", descriptor);
+  active->given_back += bytes;
+  return 0;
+}
+
 }  // namespace detail
 
 // Members named, so that an entry added to the table later does not shift these.
@@ -121,6 +129,7 @@ inline constexpr conv::SystemCalls system_calls{
     .write_all = detail::write_all,
     .is_terminal = detail::is_terminal,
     .close = detail::close,
+    .seek_back = detail::seek_back,
 };
 
 // Makes `console` the active one for as long as this lives.

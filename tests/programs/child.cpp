@@ -77,6 +77,8 @@ bool connect(int target, const Stream& stream, int pipe_end, int open_flags) {
       return true;  // forkpty made the terminal every standard stream already
     case Stream::Kind::kStdout:
       return ::dup2(STDOUT_FILENO, target) == target;
+    case Stream::Kind::kDescriptor:
+      return ::dup2(stream.descriptor, target) == target;
   }
   return false;
 }
@@ -144,9 +146,10 @@ void Child::start(const Program& program, const Setup& setup) {
   if (pid_ < 0) fail("fork");
 
   if (pid_ == 0) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;  // the test runner ignores SIGPIPE; the child must not
-    const bool ok = ::sigaction(SIGPIPE, &default_action, nullptr) == 0 &&
+    // The test runner ignores SIGPIPE; the child must not, unless the test says so.
+    struct sigaction sigpipe_action {};
+    sigpipe_action.sa_handler = setup.ignore_sigpipe ? SIG_IGN : SIG_DFL;
+    const bool ok = ::sigaction(SIGPIPE, &sigpipe_action, nullptr) == 0 &&
                     connect(STDIN_FILENO, setup.input, in.read, O_RDONLY) &&
                     connect(STDOUT_FILENO, setup.output, out.write, O_WRONLY | O_CREAT | O_TRUNC) &&
                     connect(STDERR_FILENO, setup.error, err.write, O_WRONLY | O_CREAT | O_TRUNC);
@@ -195,6 +198,11 @@ void Child::send(std::string_view bytes) {
 void Child::close_input() {
   close_input_when_sent_ = true;
   if (pending_input_.empty()) close_fd(input_);
+}
+
+void Child::close_output() {
+  if (output_fd_ >= 0 && output_fd_ == terminal_) throw std::logic_error("output is a terminal");
+  close_fd(output_fd_);
 }
 
 const std::string& Child::await_output(std::size_t total) {

@@ -34,18 +34,21 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 // Where one standard stream of the child is connected.
 struct Stream {
   enum class Kind {
-    kPipe,      // a pipe to or from the test
-    kPath,      // a file (or device, or directory) opened by path
-    kTerminal,  // the pseudo-terminal the child runs in (standard input and output only)
-    kStdout,    // wherever standard output goes (standard error only)
+    kPipe,        // a pipe to or from the test
+    kPath,        // a file (or device, or directory) opened by path
+    kTerminal,    // the pseudo-terminal the child runs in (standard input and output only)
+    kStdout,      // wherever standard output goes (standard error only)
+    kDescriptor,  // a descriptor of the test's own, shared with the child (its offset too)
   };
   Kind kind = Kind::kPipe;
   std::string path;
+  int descriptor = -1;
 
   static Stream pipe() { return {Kind::kPipe, {}}; }
   static Stream file(std::string path) { return {Kind::kPath, std::move(path)}; }
   static Stream terminal() { return {Kind::kTerminal, {}}; }
   static Stream same_as_stdout() { return {Kind::kStdout, {}}; }
+  static Stream shared(int descriptor) { return {Kind::kDescriptor, {}, descriptor}; }
 };
 
 struct Setup {
@@ -53,6 +56,9 @@ struct Setup {
   Stream output = Stream::pipe();
   Stream error = Stream::pipe();
   std::vector<std::string> args = {};
+  // The child starts with SIGPIPE ignored, as some supervisors and runtimes leave it, instead of
+  // at its default.
+  bool ignore_sigpipe = false;
 };
 
 // A running program with its pipes or pseudo-terminal. Every wait is bounded by the timeout;
@@ -75,6 +81,9 @@ class Child {
   void send(std::string_view bytes);
   // Ends the input (after what was sent) when it is a pipe.
   void close_input();
+  // Stops reading the output pipe and closes it, as a reader that has had enough does; the
+  // child's writes then fail (or SIGPIPE ends it). Standard error is still read.
+  void close_output();
 
   // Reads until output() (or error()) holds at least `total` bytes, or until it ends.
   const std::string& await_output(std::size_t total);

@@ -1,5 +1,6 @@
 // Texts that cannot start a number: skipped up to the next white space, one message each with
-// the text's first 40 bytes (unprintable bytes as \xHH), no answer line, and exit status 1.
+// the text's first 40 bytes (unprintable bytes as \xHH, a backslash as \\), no answer line, and
+// exit status 1.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ std::string repeated(std::string_view text, std::size_t count) {
 }
 
 const std::vector<PassesCase>& skipped_cases() {
+  // Pass holds a view of the text shown: this one must outlive the table.
+  static const std::string forty_backslashes_shown = repeated("\\\\", 40);
   static const std::vector<PassesCase> cases = {
       // Nothing, or only a sign, can be collected.
       {"abc\n0\n", {skipped("abc"), number("0")}},
@@ -55,7 +58,11 @@ const std::vector<PassesCase>& skipped_cases() {
       {"\x7f\n0\n", {skipped("\\x7F"), number("0")}},
       {"\x80\n0\n", {skipped("\\x80"), number("0")}},
       {"caf\xc3\xa9\n0\n", {skipped("caf\\xC3\\xA9"), number("0")}},
-      {"~!\"#\\\n0\n", {skipped("~!\"#\\"), number("0")}},
+      // A backslash is shown doubled, so that the escape byte and the four characters that
+      // spell it differ.
+      {"~!\"#\\\n0\n", {skipped("~!\"#\\\\"), number("0")}},
+      {"\\x1B\n0\n", {skipped("\\\\x1B"), number("0")}},
+      {"\x1b\n0\n", {skipped("\\x1B"), number("0")}},
 
       // At most the first 40 bytes are shown, each as it is shown anyway.
       {repeated("a", 40) + "\n0\n",
@@ -69,6 +76,7 @@ const std::vector<PassesCase>& skipped_cases() {
                 "\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF"
                 "\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF\\xFF"),
         number("0")}},
+      {repeated("\\", 41) + "\n0\n", {skipped(forty_backslashes_shown), number("0")}},
       {repeated("a", 39) + "\x01"
                            "bbb\n0\n",
        {skipped("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\x01"), number("0")}},

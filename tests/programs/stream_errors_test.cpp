@@ -1,18 +1,125 @@
 // Failures of the standard streams: output that cannot be written and input that cannot be read
-// end in one message and exit status 1.
+// end in one message and exit status 1. Output that is gone ends the program at once, however
+// much input is still coming.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "child.hpp"
 #include "expectations.hpp"
+#include "known_answers.hpp"
 #include "temp_dir.hpp"
 
 namespace progtest {
 namespace {
 
 class StreamErrors : public testing::TestWithParam<Which> {};
+
+// Input that never ends, as from `yes 5`: a thread writes "5\n" into a pipe until no one is left
+// to read it. The pipe's read end is the child's standard input.
+class EndlessInput {
+ public:
+  EndlessInput() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    read_end_ = ends[0];
+    writer_ = std::thread([write_end = ends[1]] {
+      std::string block;
+      for (int i = 0; i < 4096; ++i) block += "5\n";
+      // The test runner ignores SIGPIPE: once every read end is closed, the write fails.
+      while (::write(write_end, block.data(), block.size()) > 0) {
+      }
+      ::close(write_end);
+    });
+  }
+  ~EndlessInput() {
+    ::close(read_end_);
+    writer_.join();
+  }
+  EndlessInput(const EndlessInput&) = delete;
+  EndlessInput& operator=(const EndlessInput&) = delete;
+
+  Stream stream() const { return Stream::shared(read_end_); }
+
+ private:
+  int read_end_ = -1;
+  std::thread writer_;
+};
+
+// A program that goes on after its output is gone never ends on endless input; one that stops
+// ends at once. Under an emulator, starting it alone can take longer than that.
+Duration dead_output_limit() {
+  const char* emulator = std::getenv("PROGRAM_EMULATOR");
+  return emulator != nullptr && *emulator != '\0' ? kStepTimeout : Duration{1000};
+}
+
+bool windows_program() {
+  return kLineEnd == "\r\n";
+}
+
+// Runs the program on endless input with output into /dev/full or into a pipe that is closed
+// after its first 100 bytes, and checks that it ended within the limit.
+ExitStatus run_into_dead_output(const Program& tested, bool full_device, bool ignore_sigpipe,
+                                std::string& error) {
+  const auto start = std::chrono::steady_clock::now();
+  const EndlessInput input;
+  Child child(tested,
+              {.input = input.stream(),
+               .output = full_device ? Stream::file("/dev/full") : Stream::pipe(),
+               .ignore_sigpipe = ignore_sigpipe},
+              dead_output_limit());
+  if (!full_device) {
+    const std::string answer = answer_line(answer_text(known_answer("5"), tested.which));
+    std::string expected;
+    while (expected.size() < 100) expected += tested.prompt + answer;
+    EXPECT_EQ(child.await_output(100).substr(0, 100), expected.substr(0, 100));
+    child.close_output();
+  }
+  const ExitStatus status = child.finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, dead_output_limit());
+  error = child.error();
+  return status;
+}
+
+TEST_P(StreamErrors, FullDeviceEndsEndlessInputAtOnce) {
+  const Program& tested = program(GetParam());
+  std::string error;
+  EXPECT_EQ(run_into_dead_output(tested, true, false, error), ExitStatus::exited(1));
+  EXPECT_EQ(error, message_line(tested, "write error: No space left on device"));
+}
+
+// With SIGPIPE ignored a write into a pipe with no reader fails with EPIPE instead. (Windows's C
+// runtime has its own reason for it, EINVAL: there only the message's form is checked.)
+TEST_P(StreamErrors, ClosedPipeEndsEndlessInputAtOnceWithSigpipeIgnored) {
+  const Program& tested = program(GetParam());
+  std::string error;
+  EXPECT_EQ(run_into_dead_output(tested, false, true, error), ExitStatus::exited(1));
+  if (!windows_program()) {
+    EXPECT_EQ(error, message_line(tested, "write error: Broken pipe"));
+    return;
+  }
+  const std::string lead = tested.name + ": write error: ";
+  EXPECT_TRUE(error.starts_with(lead) && error.ends_with(kLineEnd)) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+}
+
+// At its default, SIGPIPE ends the program as it ends every filter, with no message.
+TEST_P(StreamErrors, ClosedPipeEndsEndlessInputBySigpipe) {
+  if (windows_program()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  const Program& tested = program(GetParam());
+  std::string error;
+  EXPECT_EQ(run_into_dead_output(tested, false, false, error),
+            (ExitStatus{ExitStatus::Kind::kSignalled, SIGPIPE}));
+  EXPECT_EQ(error, "");
+}
 
 // Writing to /dev/full always fails with ENOSPC.
 TEST_P(StreamErrors, FullDeviceIsAWriteError) {
@@ -32,7 +139,7 @@ TEST_P(StreamErrors, FullDeviceIsAWriteError) {
   EXPECT_EQ(from_file.error(), message);
 }
 
-// Output far beyond any buffer fails while the loop still runs: still one message at the end.
+// Output far beyond any buffer fails while the loop still runs: one message at the end.
 TEST_P(StreamErrors, FullDeviceGivesOneMessageForMuchOutput) {
   const Program& tested = program(GetParam());
   std::string input;

@@ -17,10 +17,16 @@ struct FakeConsole {
   std::size_t read_size = 1;  // bytes handed out per read
   int read_error = 0;         // returned once the input is used up, instead of its end
   bool terminal = false;
-  int write_error = 0;  // returned by every write to standard output
+  int write_error = 0;          // returned by writes to standard output...
+  std::size_t good_writes = 0;  // ...once this many have succeeded
+  int message_write_error = 0;  // returned by every write to standard error
   int close_error = 0;
+  int seek_back_error = 0;
   std::size_t next = 0;
   std::vector<std::pair<int, std::string>> writes;
+  std::size_t failed_writes = 0;
+  std::size_t reads_after_failed_write = 0;
+  std::vector<std::pair<int, std::size_t>> given_back;  // descriptor and bytes, per seek_back
 
   std::string written_to(int descriptor) const {
     std::string all;
@@ -35,20 +41,32 @@ struct FakeConsole {
 FakeConsole* console = nullptr;
 
 const conv::SystemCalls fake_calls{
-    [](int, char* buffer, std::size_t capacity) -> conv::IoResult {
+    .read = [](int, char* buffer, std::size_t capacity) -> conv::IoResult {
+      if (console->failed_writes != 0) ++console->reads_after_failed_write;
       const std::size_t size =
           std::min({capacity, console->read_size, console->input.size() - console->next});
       std::memcpy(buffer, console->input.data() + console->next, size);
       console->next += size;
       return {size, size == 0 ? console->read_error : 0};
     },
-    [](int descriptor, const char* data, std::size_t size) -> int {
-      if (descriptor == 1 && console->write_error != 0) return console->write_error;
+    .write_all = [](int descriptor, const char* data, std::size_t size) -> int {
+      const int error = descriptor == 2 ? console->message_write_error
+                        : console->writes.size() >= console->good_writes ? console->write_error
+                                                                         : 0;
+      if (error != 0) {
+        ++console->failed_writes;
+        return error;
+      }
       console->writes.emplace_back(descriptor, std::string(data, size));
       return 0;
     },
-    [](int) { return console->terminal; },
-    [](int) { return console->close_error; },
+    .is_terminal = [](int) { return console->terminal; },
+    .close = [](int) { return console->close_error; },
+    .seek_back =
+        [](int descriptor, std::size_t bytes) {
+          console->given_back.emplace_back(descriptor, bytes);
+          return console->seek_back_error;
+        },
 };
 
 constexpr conv::Converter doubler{"twice", "[TWICE]:", [](float x) { return 2 * x; }};
@@ -118,13 +136,80 @@ TEST_F(ConversionLoop, ReportsAFailedReadAtTheEnd) {
   EXPECT_EQ(fake.written_to(2), "twice: read error: " + std::string(std::strerror(EIO)) + "\n");
 }
 
-TEST_F(ConversionLoop, ReportsAFailedWriteAtTheEnd) {
-  fake.input = "1\n2\n0\nmore";
-  fake.terminal = true;  // every piece is a write, and every one fails
-  fake.write_error = ENOSPC;
+// The first failed write ends the loop: no more input is read, nothing more is written, and
+// the error is reported once at the end. On a terminal every piece is a write; into a file the
+// first write is the first full block.
+TEST_F(ConversionLoop, AFailedWriteEndsTheLoopAtOnce) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "1\n";
+  input += "0\nmore\n";
+  for (const bool terminal : {true, false}) {
+    for (const std::size_t good_writes : {0u, 1u, 3u}) {
+      fake = FakeConsole{};
+      fake.input = input;
+      fake.read_size = 100;
+      fake.terminal = terminal;
+      fake.write_error = EPIPE;
+      fake.good_writes = good_writes;
+      SCOPED_TRACE(std::to_string(good_writes) + " good writes" +
+                   (terminal ? " to a terminal" : ""));
+      EXPECT_EQ(run(), 1);
+      EXPECT_EQ(fake.failed_writes, 1u);
+      EXPECT_EQ(fake.reads_after_failed_write, 0u);
+      EXPECT_LT(fake.next, input.size() / 2) << "the loop went on reading";
+      EXPECT_EQ(fake.written_to(2),
+                "twice: write error: " + std::string(std::strerror(EPIPE)) + "\n");
+      EXPECT_TRUE(fake.given_back.empty()) << "the loop did not end at the zero";
+    }
+  }
+}
+
+// A message that cannot be written is lost, and nothing else changes.
+TEST_F(ConversionLoop, AFailedMessageChangesNothingElse) {
+  fake.input = "x 1 0 5";
+  fake.read_size = 1000;
+  fake.message_write_error = EIO;
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(fake.next, fake.input.size() - 4) << "the loop goes on to the zero";
-  EXPECT_EQ(fake.written_to(2), "twice: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(fake.written_to(1), "[TWICE]:[TWICE]:  Ans:2.000000\n[TWICE]:  Ans:0.000000\n");
+  EXPECT_EQ(fake.written_to(2), "");
+  EXPECT_EQ(fake.given_back, (std::vector<std::pair<int, std::size_t>>{{0, 2}}));
+}
+
+// At a zero, what was read past its text goes back to the input (where the platform can take it
+// back); at the end of input nothing is left to give back.
+TEST_F(ConversionLoop, GivesBackWhatWasReadPastTheZero) {
+  struct Case {
+    std::string input;
+    std::size_t read_size;
+    bool terminal;
+    std::vector<std::pair<int, std::size_t>> given_back;
+  };
+  const Case cases[] = {
+      {"1\n0\nREST\n", 1000, false, {{0, 6}}},
+      {"1\n0\nREST\n", 1000, true, {{0, 6}}},
+      {"1 0 5\n", 1000, false, {{0, 3}}},
+      {"1\n-0.0e7\nREST\n", 3, false, {{0, 1}}},  // the zero's text spans reads
+      {"0\nREST", 1, true, {{0, 1}}},             // the byte that ended the zero
+      {"1 2 0", 1000, false, {}},                 // nothing read past the zero
+      {"1\n2\n", 1000, false, {}},                // the end of input
+  };
+  for (const Case& c : cases) {
+    fake = FakeConsole{};
+    fake.input = c.input;
+    fake.read_size = c.read_size;
+    fake.terminal = c.terminal;
+    EXPECT_EQ(run(), 0) << c.input;
+    EXPECT_EQ(fake.given_back, c.given_back) << c.input << " in reads of " << c.read_size;
+  }
+}
+
+TEST_F(ConversionLoop, ReportsAFailedGiveBack) {
+  fake.input = "0\nREST";
+  fake.read_size = 1000;
+  fake.seek_back_error = EINVAL;
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(fake.written_to(1), "[TWICE]:  Ans:0.000000\n");
+  EXPECT_EQ(fake.written_to(2), "twice: seek error: " + std::string(std::strerror(EINVAL)) + "\n");
 }
 
 TEST_F(ConversionLoop, ReportsAFailedClose) {
@@ -134,10 +219,13 @@ TEST_F(ConversionLoop, ReportsAFailedClose) {
   EXPECT_EQ(fake.written_to(2), "twice: write error: " + std::string(std::strerror(EIO)) + "\n");
 }
 
-TEST(NotANumberMessage, ShowsUnprintableBytesInHex) {
+TEST(NotANumberMessage, ShowsUnprintableBytesInHexAndBackslashesDoubled) {
   EXPECT_EQ(conv::not_a_number_message("tesk", "abc"), "tesk: not a number: abc\n");
   EXPECT_EQ(conv::not_a_number_message("varu", std::string_view("\x00\x7F\x80\xFF~ \\", 7)),
-            "varu: not a number: \\x00\\x7F\\x80\\xFF~ \\\n");
+            "varu: not a number: \\x00\\x7F\\x80\\xFF~ \\\\\n");
+  // The escape byte and the four characters that spell it give different messages.
+  EXPECT_EQ(conv::not_a_number_message("tesk", "\x1B"), "tesk: not a number: \\x1B\n");
+  EXPECT_EQ(conv::not_a_number_message("tesk", "\\x1B"), "tesk: not a number: \\\\x1B\n");
 }
 
 // The writes with those that follow one another to the same descriptor joined: what a reader of

@@ -38,14 +38,17 @@ struct ByteByByteReads {
   ~ByteByByteReads() { active_reads = nullptr; }
 
   conv::SystemCalls calls() const {
-    return {[](int, char* buffer, std::size_t capacity) -> conv::IoResult {
+    return {.read = [](int, char* buffer, std::size_t capacity) -> conv::IoResult {
               ByteByByteReads& r = *active_reads;
               const std::size_t size = std::min({capacity, r.piece, r.text.size() - r.next});
               std::memcpy(buffer, r.text.data() + r.next, size);
               r.next += size;
               return {size, 0};
             },
-            nullptr, nullptr, nullptr};
+            .write_all = nullptr,
+            .is_terminal = nullptr,
+            .close = nullptr,
+            .seek_back = nullptr};
   }
 
   // How much of the text the reader has taken: what was handed out less what is still buffered.
