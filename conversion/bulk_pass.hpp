@@ -29,7 +29,7 @@ inline constexpr std::size_t bulk_batch_size = 64;
 
 // The room one line takes in the bulk path, where fixed-size stores may write past its end.
 inline constexpr std::size_t bulk_line_room = LineTexts::block_size + max_answer_text + 1;
-static_assert(bulk_batch_size * bulk_line_room <= stream_buffer_size);
+static_assert(bulk_batch_size * bulk_line_room <= output_block_size);
 
 // Stage 1, for the bulk path's batch.
 void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends);

@@ -18,6 +18,9 @@
 namespace conv {
 
 inline constexpr std::size_t stream_buffer_size = 64 * 1024;
+// Output leaves in blocks twice that size: fewer writes, and still a block that stays in the
+// processor's second-level cache while it is filled (larger ones measured slower into /dev/null).
+inline constexpr std::size_t output_block_size = 2 * stream_buffer_size;
 
 class InputBuffer {
  public:
@@ -85,14 +88,16 @@ class OutputBuffer {
       : calls_(calls),
         descriptor_(descriptor),
         write_through_(calls.is_terminal(descriptor)),
-        input_(input) {}
+        input_(input) {
+    if (!write_through_) calls.prepare_block_output(descriptor);
+  }
 
   bool write_through() const { return write_through_; }
 
   // A write has failed: nothing more is written.
   bool failed() const { return error_ != 0; }
 
-  // Room for at least `size` bytes (at most stream_buffer_size), to be filled and then committed.
+  // Room for at least `size` bytes (at most output_block_size), to be filled and then committed.
   char* reserve(std::size_t size) {
     if (sizeof buffer_ - used_ < size) flush();
     return buffer_ + used_;
@@ -132,7 +137,7 @@ class OutputBuffer {
   InputBuffer* input_;
   std::size_t used_ = 0;
   int error_ = 0;
-  char buffer_[stream_buffer_size];
+  char buffer_[output_block_size];
 };
 
 }  // namespace conv

@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ int close_descriptor(int descriptor) {
 int seek_back_descriptor(int, std::size_t) {
   return 0;
 }
+
+void prepare_block_output(int) {}
 
 #else
 
@@ -109,6 +112,15 @@ int seek_back_descriptor(int descriptor, std::size_t bytes) {
   return ::lseek(descriptor, -static_cast<off_t>(bytes), SEEK_CUR) < 0 ? errno : 0;
 }
 
+void prepare_block_output([[maybe_unused]] int descriptor) {
+#ifdef F_SETPIPE_SZ
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    ::fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(pipe_capacity));
+  }
+#endif
+}
+
 int close_descriptor(int descriptor) {
   // After EINTR the descriptor is gone on Linux and retrying could close another one; the data
   // has reached the kernel either way, so that case is not an error.
@@ -118,8 +130,14 @@ int close_descriptor(int descriptor) {
 
 #endif
 
-constexpr SystemCalls platform_calls{read_descriptor, write_descriptor, is_terminal_descriptor,
-                                     close_descriptor, seek_back_descriptor};
+constexpr SystemCalls platform_calls{
+    .read = read_descriptor,
+    .write_all = write_descriptor,
+    .is_terminal = is_terminal_descriptor,
+    .close = close_descriptor,
+    .seek_back = seek_back_descriptor,
+    .prepare_block_output = prepare_block_output,
+};
 
 }  // namespace
 

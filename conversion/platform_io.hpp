@@ -27,7 +27,13 @@ struct SystemCalls {
   // that whoever reads the file next starts with them. Anything else (a pipe, a terminal, a
   // device) is left as it is: what was read from it cannot be given back. Returns 0 or the error.
   int (*seek_back)(int descriptor, std::size_t bytes);
+  // Readies a descriptor that output is collected for in blocks: a pipe on Linux is asked to hold
+  // pipe_capacity bytes, so that writer and reader take turns less often. Anything else, and a
+  // request the system turns down, is left as it is: the output is the same either way.
+  void (*prepare_block_output)(int descriptor);
 };
+
+inline constexpr std::size_t pipe_capacity = 1024 * 1024;
 
 // The platform's own services. On Windows the standard streams stay in text mode, so a line
 // end written as "\n" leaves as CR LF, and CR LF read comes in as "\n"; the bytes read then do

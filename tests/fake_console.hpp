@@ -130,6 +130,7 @@ inline constexpr conv::SystemCalls system_calls{
     .is_terminal = detail::is_terminal,
     .close = detail::close,
     .seek_back = detail::seek_back,
+    .prepare_block_output = [](int) {},
 };
 
 // Makes `console` the active one for as long as this lives.

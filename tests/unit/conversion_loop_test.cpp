@@ -67,6 +67,7 @@ const conv::SystemCalls fake_calls{
           console->given_back.emplace_back(descriptor, bytes);
           return console->seek_back_error;
         },
+    .prepare_block_output = [](int) {},
 };
 
 constexpr conv::Converter doubler{"twice", "[TWICE]:", [](float x) { return 2 * x; }};

@@ -48,7 +48,8 @@ struct ByteByByteReads {
             .write_all = nullptr,
             .is_terminal = nullptr,
             .close = nullptr,
-            .seek_back = nullptr};
+            .seek_back = nullptr,
+            .prepare_block_output = nullptr};
   }
 
   // How much of the text the reader has taken: what was handed out less what is still buffered.
