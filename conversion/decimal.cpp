@@ -7,42 +7,35 @@
 #include <utility>
 
 #include "conversion/decimal_big_unsigned.hpp"
-#include "conversion/extended.hpp"
+#include "conversion/ieee_formats.hpp"
 #include "conversion/short_decimal.hpp"
 #include "conversion/wide_int.hpp"
 
 namespace conv {
 namespace {
 
-constexpr std::uint64_t binary64_infinity = 0x7FF0000000000000;
-constexpr std::uint32_t binary32_infinity = 0x7F800000;
-
 constexpr int max_small_power = short_decimal_max_exponent;
 using detail::leading_bits;
 using detail::power_of_five;
 using detail::ScaledPowerOfFive;
-using detail::shift_right_rounded;
 using detail::short_decimal_bits;
 constexpr const auto& divisors = detail::scaled_powers;
 
-// The binary64 nearest to x = m * 2^exponent (m's top bit set), or to a value above x by less
-// than 2^exponent when `inexact`.
+// The binary64 nearest to x (ties to even).
 std::uint64_t round_to_binary64(LeadingBits x) {
   const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
-  if (top > 1023) return binary64_infinity;
-  if (top >= -1022) {
-    // 53 significant bits; the rounded significand's hidden bit adds one to top + 1022, giving
-    // the biased exponent. A carry into the next binade adds one more, and out of the largest
-    // binade that gives the infinity pattern.
-    const std::uint64_t significand = shift_right_rounded(x.m, 11, x.inexact);
-    const std::uint64_t bits = (static_cast<std::uint64_t>(top + 1022) << 52) + significand;
-    return bits < binary64_infinity ? bits : binary64_infinity;
+  if (top > Binary64::max_exponent) return Binary64::infinity;
+  if (top >= Binary64::min_exponent) {
+    // 53 significant bits.
+    const std::uint64_t bits =
+        pack<Binary64>(top, shift_right_rounded(x.significand, 11, x.truncated));
+    return bits < Binary64::infinity ? bits : Binary64::infinity;
   }
   // Subnormal: the last bit is worth 2^-1074 and the biased exponent field is zero (it becomes
   // one by itself when rounding reaches 2^-1022).
-  const int shift = 11 + (-1022 - top);
+  const int shift = 11 + (Binary64::min_exponent - top);
   if (shift > 64) return 0;  // x < 2^-1075, below half the smallest subnormal
-  return shift_right_rounded(x.m, shift, x.inexact);
+  return shift_right_rounded(x.significand, shift, x.truncated);
 }
 
 // The range where a number 0.d1 d2 ... * 10^point needs converting: from 10^309 on it is beyond
@@ -76,17 +69,17 @@ LeadingBits scaled_down(BigUnsigned& d, int k) {
   const int wanted = 64 * divisions(k) + 64 - d.bit_length();
   const int s = wanted > 0 ? wanted : 0;
   d.shift_left(s);
-  bool inexact = false;
+  bool truncated = false;
   int t = 0;
   for (int left = k; left > 0; left -= max_small_power) {
     const ScaledPowerOfFive& divisor =
         divisors[static_cast<std::size_t>(left < max_small_power ? left : max_small_power)];
-    inexact = d.divide(divisor.divisor) || inexact;
+    truncated = d.divide(divisor.divisor) || truncated;
     t += divisor.shift;
   }
   LeadingBits result = d.leading_bits();
   result.exponent += t - k - s;
-  result.inexact = result.inexact || inexact;
+  result.truncated = result.truncated || truncated;
   return result;
 }
 
@@ -101,7 +94,7 @@ std::uint64_t Decimal::binary64_bits() const {
   // |point_|, |exponent_| <= count_limit, so the sum cannot overflow.
   const std::int64_t point = point_ + (exponent_negative_ ? -exponent_ : exponent_);
   // The number lies in [10^(point - 1), 10^point).
-  if (point > largest_point) return binary64_infinity;
+  if (point > largest_point) return Binary64::infinity;
   if (point < smallest_point) return 0;
 
   if (significant_ <= leading_digits) {
@@ -138,23 +131,28 @@ std::uint64_t Decimal::binary64_bits() const {
   static_assert(stored_digits * 3322 / 1000 + 1 <= 64 * BigUnsigned::capacity);
   static_assert(64 * divisions(stored_digits - smallest_point) + 64 <= 64 * BigUnsigned::capacity);
   LeadingBits result = e >= 0 ? scaled_up(d, e) : scaled_down(d, -e);
-  result.inexact = result.inexact || dropped_nonzero_;
+  result.truncated = result.truncated || dropped_nonzero_;
   return round_to_binary64(result);
 }
 
 std::uint32_t binary64_to_binary32(std::uint64_t bits) {
-  const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 32) & 0x80000000;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFF;
-  if (biased == 0x7FF) {
-    if (fraction == 0) return sign | binary32_infinity;
+  const std::uint32_t sign = (bits & Binary64::sign_bit) != 0 ? Binary32::sign_bit : 0;
+  const auto field = static_cast<int>(Binary64::field(bits));
+  const std::uint64_t fraction = bits & Binary64::fraction_mask;
+  if (field == Binary64::max_field) {
+    if (fraction == 0) return sign | Binary32::infinity;
     // NaN: the top 23 payload bits stay, and the quiet bit is set.
-    return sign | 0x7FC00000 | static_cast<std::uint32_t>(fraction >> 29);
+    return sign | Binary32::infinity | Binary32::quiet_bit |
+           static_cast<std::uint32_t>(fraction >>
+                                      (Binary64::fraction_bits - Binary32::fraction_bits));
   }
-  if (biased == 0 && fraction == 0) return sign;
-  // Every finite binary64 is exactly an extended value, so the extended format's rounding to
-  // binary32 (subnormals and overflow included) serves as it is.
-  return round_to_binary32(extended_from_binary64(bits));
+  if (field == 0 && fraction == 0) return sign;
+  // The significand moved up to a set top bit (a subnormal's further, by its leading zeros).
+  const std::uint64_t significand = field == 0 ? fraction : fraction | Binary64::hidden_bit;
+  const int zeros = std::countl_zero(significand);
+  const int exponent =
+      (field == 0 ? Binary64::min_exponent : field - Binary64::bias) - (zeros - 11);
+  return sign | round_to_binary32(significand << zeros, exponent, false);
 }
 
 }  // namespace conv

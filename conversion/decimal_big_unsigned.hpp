@@ -9,23 +9,14 @@
 #include <bit>
 #include <cstdint>
 
+#include "conversion/ieee_formats.hpp"
 #include "conversion/wide_int.hpp"
 
 namespace conv {
 
-// A number as m * 2^exponent, with m's top bit set, and whether the number is larger than that
-// by less than 2^exponent.
-struct LeadingBits {
-  std::uint64_t m;
-  int exponent;
-  bool inexact;
-};
-
 class BigUnsigned {
  public:
   static constexpr int capacity = 48;  // limbs of 64 bits
-
-  bool is_zero() const { return size_ == 0; }
 
   // *this = *this * factor + addend.
   void multiply_add(std::uint64_t factor, std::uint64_t addend) {
@@ -77,9 +68,9 @@ class BigUnsigned {
     const int bit = low % 64;
     std::uint64_t m = limbs_[limb] >> bit;
     if (bit != 0) m |= limbs_[limb + 1] << (64 - bit);
-    bool inexact = bit != 0 && (limbs_[limb] << (64 - bit)) != 0;
-    for (int i = 0; i < limb && !inexact; ++i) inexact = limbs_[i] != 0;
-    return {m, low, inexact};
+    bool truncated = bit != 0 && (limbs_[limb] << (64 - bit)) != 0;
+    for (int i = 0; i < limb && !truncated; ++i) truncated = limbs_[i] != 0;
+    return {m, low, truncated};
   }
 
  private:

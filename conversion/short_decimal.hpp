@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "conversion/decimal_big_unsigned.hpp"
 #include "conversion/hardware_binary64.hpp"
+#include "conversion/ieee_formats.hpp"
 #include "conversion/wide_int.hpp"
 
 namespace conv {
@@ -63,21 +63,7 @@ constexpr std::array<ScaledPowerOfFive, sizeof...(q)> scaled_powers_of_five(
 inline constexpr auto scaled_powers =
     scaled_powers_of_five(std::make_index_sequence<std::size_t{short_decimal_max_exponent} + 1>{});
 
-// m >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `inexact` tells that the
-// true value lies above m by less than one unit of m's last bit.
-constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool inexact) {
-  const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
-  const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  // Bitwise rather than short-circuit logic: the direction depends on the data, and as a branch
-  // it would be mispredicted half the time.
-  const std::uint64_t up =
-      static_cast<std::uint64_t>(rest > half) |
-      (static_cast<std::uint64_t>(rest == half) & (static_cast<std::uint64_t>(inexact) | kept) & 1);
-  return kept + up;
-}
-
-// Top 64 bits of a nonzero 128-bit value; value = result.m * 2^result.exponent (+ fraction).
+// Top 64 bits of a nonzero 128-bit value.
 constexpr LeadingBits leading_bits(U128 v) {
   if (v.hi == 0) {
     const int zeros = std::countl_zero(v.lo);
@@ -121,17 +107,16 @@ constexpr std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
   // shifts: 11 bits off for binary64 (with the remainder's say), then 29 exact bits for binary32.
   // A carry to 2^53 or 2^24 lands on the next power of two and raises the exponent by itself.
   const LeadingBits x = detail::short_decimal_bits(n, q);
-  const std::uint64_t binary64_significand = detail::shift_right_rounded(x.m, 11, x.inexact);
-  const std::uint64_t significand = detail::shift_right_rounded(binary64_significand, 29, false);
-  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
-  return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+  const std::uint64_t binary64_significand = shift_right_rounded(x.significand, 11, x.truncated);
+  const std::uint64_t significand = shift_right_rounded(binary64_significand, 29, false);
+  return pack<Binary32>(x.exponent + 63, significand);  // x lies in [2^(e + 63), 2^(e + 64))
 }
 
 namespace detail {
 
 struct PowerOfTenQuotient {
   std::uint64_t quotient;
-  bool inexact;  // the remainder is not zero
+  bool truncated;  // the remainder is not zero
 };
 
 // A division by a constant compiles into a multiplication and shifts; the case is chosen per
@@ -184,10 +169,9 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
   // ones: a fixed shift, with the remainder's say on a tie.
   const int quotient_zeros = std::countl_zero(q.quotient);
   const std::uint64_t significand =
-      detail::shift_right_rounded(q.quotient << quotient_zeros, 40, q.inexact);
-  // x lies in [2^top, 2^(top + 1)); a carry to 2^24 raises the exponent by itself.
-  const int top = 63 - quotient_zeros - zeros;
-  return (static_cast<std::uint32_t>(top + 126) << 23) + static_cast<std::uint32_t>(significand);
+      shift_right_rounded(q.quotient << quotient_zeros, 40, q.truncated);
+  // x lies in [2^top, 2^(top + 1)).
+  return pack<Binary32>(63 - quotient_zeros - zeros, significand);
 }
 
 namespace detail {

@@ -5,17 +5,17 @@
 #include <bit>
 #include <cstdint>
 
-#include "conversion/binary64_product.hpp"
 #include "conversion/extended.hpp"
 #include "conversion/hardware_binary64.hpp"
 #include "conversion/length_constants.hpp"
-#include "conversion/scaled_binary32.hpp"
+#include "conversion/one_product_in_binary64.hpp"
+#include "conversion/one_product_in_integers.hpp"
 
 namespace varu {
 
 // The two steps as they stand.
 inline float millimetres_to_mils_in_steps(float millimetres) {
-  return conv::apply_extended(millimetres, [](conv::Extended x) {
+  return conv::in_extended_format(millimetres, [](conv::Extended x) {
     return conv::multiply(conv::divide(x, conv::millimetres_per_inch_divisor), conv::hundred);
   });
 }
@@ -24,12 +24,14 @@ inline float millimetres_to_mils_in_steps(float millimetres) {
 // exact, in 64-bit integers otherwise), the two steps otherwise.
 inline float millimetres_to_mils(float millimetres) {
   if constexpr (conv::hardware_binary64) {
-    if (const auto quick = conv::scale_in_binary64(millimetres, conv::mils_per_millimetre_binary64))
+    if (const auto quick =
+            conv::one_product_in_binary64(millimetres, conv::mils_per_millimetre_binary64))
       return *quick;
   } else {
-    const conv::ScaledBinary32 quick =
-        conv::scale_binary32(std::bit_cast<std::uint32_t>(millimetres), conv::mils_per_millimetre);
-    if (quick.certain) return std::bit_cast<float>(quick.bits);
+    if (const auto quick = conv::one_product_in_integers(std::bit_cast<std::uint32_t>(millimetres),
+                                                         conv::mils_per_millimetre)) {
+      return std::bit_cast<float>(*quick);
+    }
   }
   return millimetres_to_mils_in_steps(millimetres);
 }

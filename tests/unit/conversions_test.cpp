@@ -5,10 +5,10 @@
 #include <optional>
 #include <random>
 
-#include "conversion/binary64_product.hpp"
 #include "conversion/hardware_binary64.hpp"
 #include "conversion/length_constants.hpp"
-#include "conversion/scaled_binary32.hpp"
+#include "conversion/one_product_in_binary64.hpp"
+#include "conversion/one_product_in_integers.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/x87_reference.hpp"
 #include "varu/millimetres_to_mils.hpp"
@@ -108,17 +108,17 @@ TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
     const float varu_steps = varu::millimetres_to_mils_in_steps(x);
     ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk_steps)) << std::hex << input;
     ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(varu_steps)) << std::hex << input;
-    if (const auto quick = conv::scale_binary32(input, conv::millimetres_per_mil); quick.certain) {
-      ASSERT_EQ(quick.bits, bits(tesk_steps)) << std::hex << input;
+    if (const auto quick = conv::one_product_in_integers(input, conv::millimetres_per_mil)) {
+      ASSERT_EQ(*quick, bits(tesk_steps)) << std::hex << input;
     }
-    if (const auto quick = conv::scale_binary32(input, conv::mils_per_millimetre); quick.certain) {
-      ASSERT_EQ(quick.bits, bits(varu_steps)) << std::hex << input;
+    if (const auto quick = conv::one_product_in_integers(input, conv::mils_per_millimetre)) {
+      ASSERT_EQ(*quick, bits(varu_steps)) << std::hex << input;
     }
     if constexpr (conv::hardware_binary64) {
-      if (const auto quick = conv::scale_in_binary64(x, conv::millimetres_per_mil_binary64)) {
+      if (const auto quick = conv::one_product_in_binary64(x, conv::millimetres_per_mil_binary64)) {
         ASSERT_EQ(bits(*quick), bits(tesk_steps)) << std::hex << input;
       }
-      if (const auto quick = conv::scale_in_binary64(x, conv::mils_per_millimetre_binary64)) {
+      if (const auto quick = conv::one_product_in_binary64(x, conv::mils_per_millimetre_binary64)) {
         ASSERT_EQ(bits(*quick), bits(varu_steps)) << std::hex << input;
       }
     }
@@ -128,7 +128,7 @@ TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
 // With the input 1.0 the product is the factor itself, so the factor sets the 29 dropped bits:
 // within 16 units of one half the binary64 product leaves the answer to the two steps, beyond them
 // it rounds.
-TEST(ScaleInBinary64, DeclinesNearAMidpointOnly) {
+TEST(OneProductInBinary64, DeclinesNearAMidpointOnly) {
   if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
   constexpr std::uint64_t one = 0x3FF0000000000000;
   constexpr std::uint64_t half = std::uint64_t{1} << 28;
@@ -144,7 +144,8 @@ TEST(ScaleInBinary64, DeclinesNearAMidpointOnly) {
       {one + (half << 1), 0x3F800001},   // exact: nothing dropped
   };
   for (const Case& c : cases) {
-    const std::optional<float> got = conv::scale_in_binary64(1.0f, std::bit_cast<double>(c.factor));
+    const std::optional<float> got =
+        conv::one_product_in_binary64(1.0f, std::bit_cast<double>(c.factor));
     ASSERT_EQ(got.has_value(), c.answer.has_value()) << std::hex << c.factor;
     if (got) {
       EXPECT_EQ(bits(*got), *c.answer) << std::hex << c.factor;
@@ -152,22 +153,23 @@ TEST(ScaleInBinary64, DeclinesNearAMidpointOnly) {
   }
 }
 
-TEST(ScaleInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
+TEST(OneProductInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
   if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
   for (const std::uint32_t input :
        {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::scale_in_binary64(value(input), 1.0)) << std::hex << input;
+    EXPECT_FALSE(conv::one_product_in_binary64(value(input), 1.0)) << std::hex << input;
   }
-  EXPECT_FALSE(conv::scale_in_binary64(0x1p100f, 0x1p30));    // 2^130: beyond binary32
-  EXPECT_FALSE(conv::scale_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
-  EXPECT_EQ(bits(*conv::scale_in_binary64(0x1p-100f, 0x1p-26)), 0x00800000u);  // 2^-126 is normal
-  EXPECT_EQ(bits(*conv::scale_in_binary64(-3.0f, 1.0)), 0xC0400000u);          // -3 stays -3
+  EXPECT_FALSE(conv::one_product_in_binary64(0x1p100f, 0x1p30));    // 2^130: beyond binary32
+  EXPECT_FALSE(conv::one_product_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
+  EXPECT_EQ(bits(*conv::one_product_in_binary64(0x1p-100f, 0x1p-26)),
+            0x00800000u);                                                    // 2^-126 is normal
+  EXPECT_EQ(bits(*conv::one_product_in_binary64(-3.0f, 1.0)), 0xC0400000u);  // -3 stays -3
 }
 
 // With the input 1.0 the 64 bits of the product are the factor's own, so the factor sets the 40
 // dropped bits: within 16 units of one half the one product leaves the answer to the two steps,
 // beyond them it rounds.
-TEST(ScaleBinary32, DeclinesNearAMidpointOnly) {
+TEST(OneProductInIntegers, DeclinesNearAMidpointOnly) {
   constexpr std::uint64_t top = std::uint64_t{1} << 63;
   constexpr std::uint64_t half = std::uint64_t{1} << 39;
   struct Case {
@@ -183,25 +185,26 @@ TEST(ScaleBinary32, DeclinesNearAMidpointOnly) {
       {top + (half << 1), true, 0x3F800001},  // exact: nothing dropped
   };
   for (const Case& c : cases) {
-    const conv::ScaledBinary32 got = conv::scale_binary32(0x3F800000, {c.factor, 0, false});
-    EXPECT_EQ(got.certain, c.certain) << std::hex << c.factor;
+    const std::optional<std::uint32_t> got =
+        conv::one_product_in_integers(0x3F800000, {c.factor, 0, false});
+    EXPECT_EQ(got.has_value(), c.certain) << std::hex << c.factor;
     if (c.certain) {
-      EXPECT_EQ(got.bits, c.answer) << std::hex << c.factor;
+      EXPECT_EQ(got, c.answer) << std::hex << c.factor;
     }
   }
 }
 
-TEST(ScaleBinary32, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
+TEST(OneProductInIntegers, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
   const conv::Extended one{std::uint64_t{1} << 63, 0, false};
   const conv::Extended two_to_100{std::uint64_t{1} << 63, 100, false};
   const conv::Extended two_to_minus_100{std::uint64_t{1} << 63, -100, false};
   for (const std::uint32_t input : {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu, 0x7F800000u,
                                     0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::scale_binary32(input, one).certain) << std::hex << input;
+    EXPECT_FALSE(conv::one_product_in_integers(input, one)) << std::hex << input;
   }
-  EXPECT_FALSE(conv::scale_binary32(0x60000000, two_to_100).certain);        // 2^65 * 2^100
-  EXPECT_FALSE(conv::scale_binary32(0x20000000, two_to_minus_100).certain);  // 2^-63 * 2^-100
-  EXPECT_EQ(conv::scale_binary32(0xC0400000, one).bits, 0xC0400000u);        // -3 stays -3
+  EXPECT_FALSE(conv::one_product_in_integers(0x60000000, two_to_100));        // 2^65 * 2^100
+  EXPECT_FALSE(conv::one_product_in_integers(0x20000000, two_to_minus_100));  // 2^-63 * 2^-100
+  EXPECT_EQ(conv::one_product_in_integers(0xC0400000, one), 0xC0400000u);     // -3 stays -3
 }
 
 }  // namespace

@@ -98,20 +98,20 @@ TEST(ExtendedFromBinary, ExactForNormalsAndSubnormals) {
   }
 }
 
-// apply_extended decodes normal inputs on a branch of its own; with an operation that changes
+// in_extended_format decodes normal inputs on a branch of its own; with an operation that changes
 // nothing, every input, normal or subnormal, either sign, must come back as it went in.
 TEST(ApplyExtended, IdentityKeepsEveryFiniteValue) {
   const auto identity = [](conv::Extended x) { return x; };
   for (std::uint32_t bits = 0; bits < 0x7F800000; bits += 0x0F1D) {
     for (const std::uint32_t sign : {0u, 0x80000000u}) {
       const float x = std::bit_cast<float>(bits | sign);
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(conv::apply_extended(x, identity)), bits | sign)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(conv::in_extended_format(x, identity)), bits | sign)
           << std::hex << (bits | sign);
     }
   }
   for (const std::uint32_t bits : {0x00000001u, 0x007FFFFFu, 0x00800000u, 0x7F7FFFFFu}) {
     EXPECT_EQ(
-        std::bit_cast<std::uint32_t>(conv::apply_extended(std::bit_cast<float>(bits), identity)),
+        std::bit_cast<std::uint32_t>(conv::in_extended_format(std::bit_cast<float>(bits), identity)),
         bits);
   }
 }

@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "conversion/ieee_formats.hpp"
+
 namespace conv {
 
-inline std::optional<float> scale_in_binary64(float x, double factor) {
+inline std::optional<float> one_product_in_binary64(float x, double factor) {
   const double product = static_cast<double>(x) * factor;
   const auto bits = std::bit_cast<std::uint64_t>(product);
   constexpr std::uint64_t dropped_mask = (std::uint64_t{1} << 29) - 1;
@@ -29,9 +31,9 @@ inline std::optional<float> scale_in_binary64(float x, double factor) {
   constexpr std::uint64_t margin = 16;
   const std::uint64_t dropped = bits & dropped_mask;
   // The binary64 exponent field of 2^-126 and the number of binades from there to 2^128.
-  constexpr std::uint64_t lowest_field = 1023 - 126;
-  constexpr std::uint64_t binades = 254;
-  const std::uint64_t field = (bits >> 52) & 0x7FF;
+  constexpr std::uint64_t lowest_field = Binary64::bias + Binary32::min_exponent;
+  constexpr std::uint64_t binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+  const std::uint64_t field = Binary64::field(bits);
   if (dropped - (half - margin) <= 2 * margin || field - lowest_field >= binades) {
     return std::nullopt;
   }

@@ -12,41 +12,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "conversion/extended.hpp"
+#include "conversion/ieee_formats.hpp"
 #include "conversion/wide_int.hpp"
 
 namespace conv {
 
-struct ScaledBinary32 {
-  bool certain;  // false: the two-step arithmetic must decide
-  std::uint32_t bits;
-};
-
-constexpr ScaledBinary32 scale_binary32(std::uint32_t bits, Extended factor) {
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
-  if (biased - 1 >= 0xFE) return {false, 0};  // zero, subnormal, infinity or NaN
-  constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 23;
-  const std::uint64_t significand = ((bits & 0x007FFFFF) | hidden_bit) << 40;
+// The answer's bit pattern, or nothing where the two steps must decide.
+constexpr std::optional<std::uint32_t> one_product_in_integers(std::uint32_t bits,
+                                                               Extended factor) {
+  const std::uint32_t field = Binary32::field(bits);
+  if (field - 1 >= Binary32::max_field - 1) return std::nullopt;  // zero, subnormal, inf or NaN
+  const std::uint64_t significand =
+      std::uint64_t{(bits & Binary32::fraction_mask) | Binary32::hidden_bit} << 40;
   // As in multiply(): the product lies in [2^126, 2^128), and one below 2^127 moves up a place.
   const U128 product = multiply_64x64(significand, factor.significand);
-  const int low = 1 - static_cast<int>(product.hi >> 63);
-  const std::uint64_t top = (product.hi << low) | ((product.lo >> 63) & low);
-  const int exponent = static_cast<int>(biased) - 127 + factor.exponent + 1 - low;
+  const int below_top = 1 - static_cast<int>(product.hi >> 63);
+  const std::uint64_t top = (product.hi << below_top) | ((product.lo >> 63) & below_top);
+  const int exponent = static_cast<int>(field) - Binary32::bias + factor.exponent + 1 - below_top;
 
   constexpr std::uint64_t dropped_mask = (std::uint64_t{1} << 40) - 1;
   constexpr std::uint64_t half = std::uint64_t{1} << 39;
   // Four units would do (see above); sixteen leave room to spare.
   constexpr std::uint64_t margin = 16;
   const std::uint64_t dropped = top & dropped_mask;
-  if (dropped - (half - margin) <= 2 * margin) return {false, 0};
-  if (exponent < -126 || exponent > 127) return {false, 0};
-  // As in round_to_binary32(): the significand goes onto the biased exponent less one, so a carry
-  // raises the exponent by itself (out of the largest binade, to exactly the infinity pattern).
-  const std::uint64_t up = dropped > half ? 1 : 0;
-  const auto biased_less_one = static_cast<std::uint32_t>(exponent + 126);
-  return {true, (bits & 0x80000000) |
-                    ((biased_less_one << 23) + static_cast<std::uint32_t>((top >> 40) + up))};
+  if (dropped - (half - margin) <= 2 * margin) return std::nullopt;
+  if (exponent < Binary32::min_exponent || exponent > Binary32::max_exponent) return std::nullopt;
+  const std::uint64_t kept = top >> 40;
+  return (bits & Binary32::sign_bit) |
+         pack<Binary32>(exponent, kept + round_half_even_up(dropped, half, kept));
 }
 
 }  // namespace conv

@@ -1,0 +1,92 @@
+// The IEEE binary formats the programs read and write, and their one rounding rule: the fields of
+// binary32 and binary64, the increment that rounds to nearest with ties to even, the right shift
+// that applies it, and a significand and exponent packed into a bit pattern.
+//
+// Promise: every rounding in the library to nearest, ties to even, goes through
+// round_half_even_up; every binary32 or binary64 is assembled by pack.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace conv {
+
+template <int fraction_width, int exponent_width>
+struct IeeeFormat {
+  using Bits =
+      std::conditional_t < fraction_width + exponent_width<32, std::uint32_t, std::uint64_t>;
+  static constexpr int fraction_bits = fraction_width;
+  static constexpr int bias = (1 << (exponent_width - 1)) - 1;
+  static constexpr int min_exponent = 1 - bias;  // of the smallest normal number
+  static constexpr int max_exponent = bias;      // of the largest finite numbers
+  static constexpr Bits max_field = (Bits{1} << exponent_width) - 1;  // infinities and NaNs
+  static constexpr Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
+  static constexpr Bits hidden_bit = Bits{1} << fraction_bits;  // the leading 1 of normal numbers
+  static constexpr Bits quiet_bit = hidden_bit >> 1;
+  static constexpr Bits infinity = max_field << fraction_bits;
+  static constexpr Bits sign_bit = Bits{1} << (fraction_bits + exponent_width);
+  static constexpr Bits magnitude_mask = sign_bit - 1;
+
+  static constexpr Bits field(Bits bits) { return (bits >> fraction_bits) & max_field; }
+};
+
+using Binary32 = IeeeFormat<23, 8>;
+using Binary64 = IeeeFormat<52, 11>;
+
+// A number as significand * 2^exponent with the significand's top bit set, and whether the number
+// is larger than that by less than 2^exponent: what a rounding to a narrower format starts from.
+struct LeadingBits {
+  std::uint64_t significand;
+  int exponent;
+  bool truncated;
+};
+
+// 1 when a value rounds up to nearest with ties to even: its dropped part `dropped` lies above
+// `half` (the dropped part's one half), or at it with an odd kept part. Bitwise rather than
+// short-circuit logic: the direction depends on the data, and as a branch it would be mispredicted
+// half the time.
+constexpr std::uint64_t round_half_even_up(std::uint64_t dropped, std::uint64_t half,
+                                           std::uint64_t kept) {
+  return static_cast<std::uint64_t>(dropped > half) |
+         (static_cast<std::uint64_t>(dropped == half) & kept & 1);
+}
+
+// m >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `truncated` tells that the
+// true value lies above m by less than one unit of m's last bit, which breaks a tie upwards.
+constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool truncated) {
+  const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
+  const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return kept + round_half_even_up(rest, half, kept | static_cast<std::uint64_t>(truncated));
+}
+
+// The bit pattern of the positive number whose leading bit is worth 2^exponent, with `significand`
+// its bits from that one down (the hidden bit included), for exponents of the normal range; for
+// min_exponent and a significand without its hidden bit, a subnormal. The significand goes onto
+// the biased exponent less one, so that a carry out of it (rounding up to the next power of two)
+// raises the exponent by itself, and out of the largest binade gives exactly the infinity pattern.
+template <class Format>
+constexpr typename Format::Bits pack(int exponent, std::uint64_t significand) {
+  using Bits = typename Format::Bits;
+  return (static_cast<Bits>(exponent + Format::bias - 1) << Format::fraction_bits) +
+         static_cast<Bits>(significand);
+}
+
+// The binary32 nearest to significand * 2^(exponent - 63) (its top bit set), or to a value above
+// that by less than one unit of its last bit when `truncated`, ties to even: through the
+// subnormals to zero, and from the largest finite value on to infinity. The sign is not set.
+constexpr std::uint32_t round_to_binary32(std::uint64_t significand, int exponent, bool truncated) {
+  if (exponent > Binary32::max_exponent) return Binary32::infinity;
+  // A normal result keeps 24 of the 64 bits; each step below the normal range keeps one fewer.
+  const bool subnormal = exponent < Binary32::min_exponent;
+  const int dropped = 40 + (subnormal ? Binary32::min_exponent - exponent : 0);
+  if (dropped > 64) return 0;  // below 2^-150: nearer to zero than to 2^-149
+  const std::uint64_t rounded = shift_right_rounded(significand, dropped, truncated);
+  // A subnormal's significand has no hidden bit: packed at the lowest exponent, its field is zero
+  // until rounding reaches 2^-126.
+  const std::uint32_t magnitude =
+      pack<Binary32>(subnormal ? Binary32::min_exponent : exponent, rounded);
+  return magnitude < Binary32::infinity ? magnitude : Binary32::infinity;
+}
+
+}  // namespace conv
