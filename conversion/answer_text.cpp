@@ -3,78 +3,29 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace conv {
 namespace {
 
-// "00", "01", ..., "99" back to back: two digits per table look-up.
-constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-void write_pair(std::uint32_t below_100, char* out) {
-  out[0] = digit_pairs[2 * below_100];
-  out[1] = digit_pairs[2 * below_100 + 1];
-}
-
-// Writes exactly `count` digits of `value` (below 10^count) so that the last one lands at
-// `end - 1`, leading zeros included.
-void write_digits_backwards(std::uint32_t value, int count, char* end) {
-  for (; count >= 2; count -= 2) {
-    end -= 2;
-    write_pair(value % 100, end);
-    value /= 100;
-  }
-  if (count == 1) end[-1] = static_cast<char>('0' + value);
-}
-
-// Counted with comparisons rather than a loop: the count varies from number to number, and a
-// loop's exit would be mispredicted.
-int decimal_digit_count(std::uint32_t value) {
-  constexpr std::uint32_t bounds[] = {10,      100,      1000,      10000,     100000,
-                                      1000000, 10000000, 100000000, 1000000000};
-  int count = 1;
-  for (const std::uint32_t bound : bounds) count += value >= bound ? 1 : 0;
-  return count;
-}
-
-// Without leading zeros; 0 is written as a single 0.
-char* write_uint32(std::uint32_t value, char* out) {
-  const int count = decimal_digit_count(value);
-  write_digits_backwards(value, count, out + count);
-  return out + count;
-}
-
 constexpr std::uint32_t ten_to_8 = 100'000'000;
 
-char* write_8_digits(std::uint32_t below_ten_to_8, char* out) {
-  write_digits_backwards(below_ten_to_8, 8, out + 8);
+// v < 10^8 as eight digits, leading zeros included.
+char* write_8_digits(std::uint32_t v, char* out) {
+  store_eight_bytes(eight_digit_values(v) + ascii_zeros, out);
   return out + 8;
 }
 
-char* write_uint64(std::uint64_t value, char* out) {
-  if (value >> 32 == 0) return write_uint32(static_cast<std::uint32_t>(value), out);
-  // At most 20 digits: a head below 10^4 or 10^8 and one or two blocks of 8.
-  const std::uint64_t high = value / ten_to_8;
-  const auto low = static_cast<std::uint32_t>(value % ten_to_8);
-  if (high < ten_to_8) {
-    out = write_uint32(static_cast<std::uint32_t>(high), out);
-  } else {
-    out = write_uint32(static_cast<std::uint32_t>(high / ten_to_8), out);
-    out = write_8_digits(static_cast<std::uint32_t>(high % ten_to_8), out);
-  }
-  return write_8_digits(low, out);
+// v < 10^8 without its leading zeros (0 as a single 0).
+char* write_up_to_8_digits(std::uint32_t v, char* out) {
+  const std::uint64_t digits = eight_digit_values(v);
+  const int leading_zeros = std::countr_zero(digits | std::uint64_t{1} << 56) / 8;
+  store_eight_bytes((digits + ascii_zeros) >> (8 * leading_zeros), out);
+  return out + 8 - leading_zeros;
 }
 
-// m * 2^e for e in [41, 104]: up to 2^128, held in four 32-bit limbs (least significant first)
-// so that no 128-bit integer type is needed. Repeated division by 10^8 peels off blocks of eight
-// digits from the right; FLT_MAX has 39 digits, so five blocks suffice.
+// m * 2^e for m < 2^24 and e in [0, 104]: up to 2^128, held in four 32-bit limbs (least
+// significant first) so that no 128-bit integer type is needed. Repeated division by 10^8 peels
+// off blocks of eight digits from the right; FLT_MAX has 39 digits, so five blocks suffice.
 char* write_wide_integer(std::uint32_t significand, int exponent, char* out) {
   std::array<std::uint32_t, 4> limbs{};
   const auto word = static_cast<std::size_t>(exponent / 32);
@@ -96,7 +47,7 @@ char* write_wide_integer(std::uint32_t significand, int exponent, char* out) {
     while (top > 0 && limbs[top] == 0) --top;
     if (top == 0 && limbs[0] == 0) break;
   }
-  out = write_uint32(blocks[block_count - 1], out);
+  out = write_up_to_8_digits(blocks[block_count - 1], out);
   for (std::size_t i = block_count - 1; i-- > 0;) out = write_8_digits(blocks[i], out);
   return out;
 }
@@ -108,29 +59,22 @@ char* write_literal(const char* text, char* out) {
 
 }  // namespace
 
-std::size_t write_large_answer_text(float value, char* out) {
+std::size_t write_answer_text_fallback(float value, char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const std::uint32_t exponent_field = (bits >> 23) & 0xFF;
-  const std::uint32_t fraction = bits & detail::fraction_mask;
+  const bool negative = (bits & Binary32::sign_bit) != 0;
+  const std::uint32_t field = Binary32::field(bits);
+  const std::uint32_t fraction = bits & Binary32::fraction_mask;
   char* const start = out;
 
-  if (exponent_field == detail::exponent_all_ones) {
+  if (field == Binary32::max_field) {
     if (fraction != 0) return static_cast<std::size_t>(write_literal("NaN", out) - start);
     return static_cast<std::size_t>(write_literal(negative ? "-Inf" : "Inf", out) - start);
   }
 
   // An integer: the significand is not zero here, so a minus sign always has a digit to go with.
-  const std::uint32_t significand = fraction | detail::hidden_bit;
-  const int exponent = static_cast<int>(exponent_field) - detail::bias_and_width;
   if (negative) *out++ = '-';
-  // The significand is below 2^24, so up to this exponent the value is below 2^64.
-  constexpr int widest_64_bit_exponent = 40;
-  if (exponent <= widest_64_bit_exponent) {
-    out = write_uint64(static_cast<std::uint64_t>(significand) << exponent, out);
-  } else {
-    out = write_wide_integer(significand, exponent, out);
-  }
+  out = write_wide_integer(fraction | Binary32::hidden_bit,
+                           static_cast<int>(field) - Binary32::bias - Binary32::fraction_bits, out);
   out = write_literal(".000000", out);
   return static_cast<std::size_t>(out - start);
 }

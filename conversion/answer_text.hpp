@@ -2,23 +2,23 @@
 //
 // Promise: the exact value of the float rounded to six decimals, ties to even; a minus sign only
 // when a written digit is not zero; integer digits without leading zeros (the whole exact
-// expansion, however large); "Inf" and "-Inf" for the infinities, "NaN" for
-// a NaN (which the programs never produce). Locale-free and without
-// floating-point arithmetic.
+// expansion, however large); "Inf" and "-Inf" for the infinities, "NaN" for a NaN (which the
+// programs never produce). Locale-free; the same text on every platform.
 //
-// The common case, a magnitude below 2^23, is inline so that the bulk loop compiles it in; the
+// The common case, a magnitude below 2^23, is inline so that the bulk path compiles it in; the
 // rest is out of line.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "conversion/byte_order.hpp"
+#include "conversion/decimal_digits.hpp"
 #include "conversion/hardware_binary64.hpp"
+#include "conversion/ieee_formats.hpp"
 
 namespace conv {
 
@@ -26,51 +26,6 @@ namespace conv {
 inline constexpr std::size_t max_answer_text = 47;
 
 namespace detail {
-
-// "000" to "999" as digit values 0 to 9, one per byte, the first digit in the lowest byte: three
-// digits per table look-up.
-inline constexpr auto three_digit_values = [] {
-  std::array<std::uint32_t, 1000> digits{};
-  for (std::uint32_t i = 0; i < 1000; ++i)
-    digits[i] = i / 100 | (i / 10 % 10) << 8 | (i % 10) << 16;
-  return digits;
-}();
-
-// The six decimal digits of v < 10^6, leading zeros included, as byte values 0 to 9 with the
-// first digit in the lowest byte: two look-ups.
-constexpr std::uint64_t six_digit_values(std::uint32_t v) {
-  const std::uint32_t thousands = v / 1000;
-  return three_digit_values[thousands] | std::uint64_t{three_digit_values[v - thousands * 1000]}
-                                             << 24;
-}
-
-// The seven decimal digits of v < 10^7, leading zeros included, as byte values 0 to 9 with the
-// first digit in the lowest byte: the first on its own, six from two look-ups.
-constexpr std::uint64_t seven_digit_values(std::uint32_t v) {
-  const std::uint32_t thousands = v / 1000;
-  const std::uint32_t millions = thousands / 1000;
-  return millions | std::uint64_t{three_digit_values[thousands - millions * 1000]} << 8 |
-         std::uint64_t{three_digit_values[v - thousands * 1000]} << 32;
-}
-static_assert(seven_digit_values(1234567) == 0x00'07'06'05'04'03'02'01);
-
-inline constexpr std::uint64_t ascii_zeros = 0x30303030'30303030;  // '0' in every byte
-
-// Stores eight bytes, the lowest first, whatever the machine's byte order.
-inline void store_eight_bytes(std::uint64_t bytes, char* out) {
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i, bytes >>= 8) swapped = (swapped << 8) | (bytes & 0xFF);
-    bytes = swapped;
-  }
-  std::memcpy(out, &bytes, sizeof bytes);
-}
-
-// ".dddddd" for micros below 10^6, the point in the lowest byte; the top byte is zero.
-constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
-  return '.' | (six_digit_values(micros) + (ascii_zeros >> 16)) << 8;
-}
-static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
 
 inline constexpr std::uint32_t micros_per_unit = 1'000'000;
 
@@ -91,11 +46,8 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
   std::uint32_t integer = s < 32 ? significand >> s : 0;
   const std::uint64_t scaled = (significand & below_point) * micros_per_unit;
   auto micros = static_cast<std::uint32_t>(scaled >> s);
-  const std::uint64_t dropped = scaled & below_point;
-  const std::uint64_t half = std::uint64_t{1} << (s - 1);
-  // Bitwise rather than short-circuit logic, so that no branch depends on the data.
-  micros += static_cast<std::uint32_t>(dropped > half) |
-            (static_cast<std::uint32_t>(dropped == half) & micros & 1);
+  micros += static_cast<std::uint32_t>(
+      round_half_even_up(scaled & below_point, std::uint64_t{1} << (s - 1), micros));
   if (micros == micros_per_unit) {
     micros = 0;
     ++integer;
@@ -103,78 +55,76 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
   return {integer, micros};
 }
 
-// |value| (below 2^23) rounded to a multiple of 10^-6, ties to an even last digit, in hardware
-// binary64: |value| * 10^6 is exact (24 significant bits times 15625 * 2^6 take at most 38), and
-// adding 2^52 to it (it is below 2^43) rounds it to an integer, ties to even, which the low 52 bits
-// of the sum then are.
+// The same for a value below 2^23 in hardware binary64: |value| * 10^6 is exact (24 significant
+// bits times 15625 * 2^6 take at most 38), and adding 2^52 to it (it is below 2^43) rounds it to
+// an integer, ties to even, which the low 52 bits of the sum then are.
 inline Fixed6 round_to_micros_in_binary64(float value) {
   const double scaled = static_cast<double>(std::fabs(value)) * micros_per_unit;
   const std::uint64_t micros_in_all =
-      std::bit_cast<std::uint64_t>(scaled + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
+      std::bit_cast<std::uint64_t>(scaled + 0x1p52) & Binary64::fraction_mask;
   const auto integer = static_cast<std::uint32_t>(micros_in_all / micros_per_unit);
   return {integer,
           static_cast<std::uint32_t>(micros_in_all - std::uint64_t{integer} * micros_per_unit)};
 }
 
-// Fields of a binary32.
-inline constexpr std::uint32_t fraction_mask = 0x007F'FFFF;  // 23 fraction bits
-// The implicit leading 1 of normal numbers.
-inline constexpr std::uint32_t hidden_bit = 0x0080'0000;
-inline constexpr std::uint32_t exponent_all_ones = 0xFF;  // infinities and NaNs
-// value = significand * 2^(field - bias_and_width) for normal numbers; subnormals use field 1.
-inline constexpr int bias_and_width = 127 + 23;
+// ".dddddd" for micros below 10^6, the point in the lowest byte; the top byte is zero.
+constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
+  return '.' | (six_digit_values(micros) + (ascii_zeros >> 16)) << 8;
+}
+static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
 
 }  // namespace detail
 
-// The answer text of an infinity, a NaN or a magnitude of 2^23 and more (an integer).
-std::size_t write_large_answer_text(float value, char* out);
+// The fallback of write_answer_text, out of line: an infinity, a NaN, or a magnitude of 2^23 and
+// more (an integer, written with all its digits).
+std::size_t write_answer_text_fallback(float value, char* out);
 
 // Writes the answer text for `value` at `out` (no terminating NUL) and returns its length, at most
 // `max_answer_text`. The bytes after the text, up to `max_answer_text` from `out`, may be
 // overwritten: short texts are stored in fixed-size pieces.
 inline std::size_t write_answer_text(float value, char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t exponent_field = (bits >> 23) & 0xFF;
-  // From this field on the value is an integer of 2^23 or more, or not finite.
-  constexpr std::uint32_t first_integer_field = detail::bias_and_width;
-  if (exponent_field >= first_integer_field) return write_large_answer_text(value, out);
+  const std::uint32_t field = Binary32::field(bits);
+  // value = significand * 2^(field - bias - fraction_bits) for normal numbers (subnormals use
+  // field 1), so from this field on it is an integer of 2^23 or more, or not finite.
+  constexpr std::uint32_t first_integer_field = Binary32::bias + Binary32::fraction_bits;
+  if (field >= first_integer_field) return write_answer_text_fallback(value, out);
 
   detail::Fixed6 rounded;
   if constexpr (hardware_binary64) {
     rounded = detail::round_to_micros_in_binary64(value);
   } else {
-    const std::uint32_t fraction = bits & detail::fraction_mask;
-    const std::uint32_t significand =
-        exponent_field == 0 ? fraction : fraction | detail::hidden_bit;
+    const std::uint32_t fraction = bits & Binary32::fraction_mask;
+    const std::uint32_t significand = field == 0 ? fraction : fraction | Binary32::hidden_bit;
     const int exponent =
-        (exponent_field == 0 ? 1 : static_cast<int>(exponent_field)) - detail::bias_and_width;
+        (field == 0 ? 1 : static_cast<int>(field)) - Binary32::bias - Binary32::fraction_bits;
     rounded = detail::round_to_micros(significand, -exponent);
   }
   char* const start = out;
   *out = '-';
-  out += (bits >> 31) != 0 && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
-  // The integer part (at most 2^23 < 10^7) goes out as seven digits shifted past its leading
-  // zeros (all but a last one), and the point and the decimals as ".dddddd" in eight bytes:
-  // two fixed-size stores instead of loops whose length depends on the number. The bytes a
-  // store puts beyond its text are overwritten by the next, or lie within max_answer_text.
-  // The common integer parts, below 1000 and below 10^6, take one look-up and two.
+  out += (bits & Binary32::sign_bit) != 0 && (rounded.integer | rounded.micros) != 0 ? 1 : 0;
+  // The integer part (at most 2^23 < 10^7) goes out as up to seven digits shifted past their
+  // leading zeros (all but a last one), and the point and the decimals as ".dddddd" in eight
+  // bytes: two fixed-size stores instead of loops whose length depends on the number. The bytes a
+  // store puts beyond its text are overwritten by the next, or lie within max_answer_text. The
+  // common integer parts, below 1000 and below 10^6, take one look-up and two.
   std::uint64_t integer_digits;
   int digit_count;
   if (rounded.integer < 1000) {
-    integer_digits = detail::three_digit_values[rounded.integer];
+    integer_digits = three_digit_values(rounded.integer);
     digit_count = 3;
   } else if (rounded.integer < 1'000'000) {
-    integer_digits = detail::six_digit_values(rounded.integer);
+    integer_digits = six_digit_values(rounded.integer);
     digit_count = 6;
   } else {
-    integer_digits = detail::seven_digit_values(rounded.integer);
+    integer_digits = seven_digit_values(rounded.integer);
     digit_count = 7;
   }
   const int leading_zeros =
       std::countr_zero(integer_digits | std::uint64_t{1} << (8 * (digit_count - 1))) / 8;
-  detail::store_eight_bytes((integer_digits + detail::ascii_zeros) >> (8 * leading_zeros), out);
+  store_eight_bytes((integer_digits + ascii_zeros) >> (8 * leading_zeros), out);
   out += digit_count - leading_zeros;
-  detail::store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
+  store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
   out += 7;
   return static_cast<std::size_t>(out - start);
 }

@@ -7,25 +7,14 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "conversion/byte_order.hpp"
 
 namespace conv {
 
 // 10^k for the digit counts of one load, 0 to 8.
 inline constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,     10000,
                                                         100000, 1000000, 10000000, 100000000};
-
-// The next eight bytes with the first one lowest, whatever the machine's byte order.
-inline std::uint64_t load_eight_bytes(const char* p) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i, bytes >>= 8) swapped = (swapped << 8) | (bytes & 0xFF);
-    bytes = swapped;
-  }
-  return bytes;
-}
 
 // How many of the eight bytes, from the lowest, are digits before the first that is not one.
 // A byte b is a digit when b, b - 0x30 and b + 0x46 all have their top bit clear (below 0x30 the

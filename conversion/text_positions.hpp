@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/digit_scan.hpp"
+#include "conversion/byte_order.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
