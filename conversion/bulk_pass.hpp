@@ -30,6 +30,8 @@ inline constexpr std::size_t bulk_batch_size = 64;
 // The room one line takes in the bulk path, where fixed-size stores may write past its end.
 inline constexpr std::size_t bulk_line_room = LineTexts::block_size + max_answer_text + 1;
 static_assert(bulk_batch_size * bulk_line_room <= output_block_size);
+// The first stage reads 64 bytes from any position up to the buffered end.
+static_assert(InputBuffer::readable_past >= 64);
 
 // Stage 1, for the bulk path's batch.
 void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends);

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "conversion/number_reader.hpp"
+#include "conversion/byte_source.hpp"
 #include "conversion/platform_io.hpp"
 
 namespace conv {

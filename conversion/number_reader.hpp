@@ -18,20 +18,17 @@
 
 #include <array>
 #include <bit>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "conversion/byte_source.hpp"
 #include "conversion/characters.hpp"
 #include "conversion/decimal.hpp"
 #include "conversion/digit_scan.hpp"
 #include "conversion/short_text.hpp"
 
 namespace conv {
-
-// A source of bytes with one byte of look-ahead: peek() returns the next byte (0-255) without
-// taking it, or end_of_input; advance() takes it.
-inline constexpr int end_of_input = -1;
 
 enum class ReadOutcome { number, not_a_number, end_of_input };
 
@@ -45,23 +42,12 @@ struct ReadResult {
   std::size_t text_length;
 };
 
-// A source that also shows the bytes it holds, so that a short number can be taken in one go.
-// The byte at buffered_end() is a zero byte (neither white space, a digit nor a point), and eight
-// bytes can be read from any position up to it: the scans below stop there without a bounds check
-// of their own.
-template <class Source>
-concept BufferedSource = requires(Source& in, const char* position) {
-  { in.buffered_begin() } -> std::same_as<const char*>;
-  { in.buffered_end() } -> std::same_as<const char*>;
-  in.consume_to(position);
-};
-
 // The common case, taken straight from the buffer: white space, an optional sign, then at most 19
 // digits with at most one point among them, ended by a byte that cannot continue the number and
 // is already buffered. It reads exactly what the general reader would; anything else is left to
 // that reader, with at most the white space consumed.
 template <BufferedSource Source>
-inline bool read_short_number(Source& in, float& value) {
+inline std::optional<float> read_short_number(Source& in) {
   const char* p = in.buffered_begin();
   // The zero byte after the buffered bytes is not white space: the scan stops there at the latest.
   while (detail::white_space[static_cast<unsigned char>(*p)]) ++p;
@@ -73,18 +59,17 @@ inline bool read_short_number(Source& in, float& value) {
       text && text->end < in.buffered_end() &&
       !detail::continues_number[static_cast<unsigned char>(*text->end)]) {
     const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
-    value = negative ? -magnitude : magnitude;
     in.consume_to(text->end);
-    return true;
+    return negative ? -magnitude : magnitude;
   }
-  const char* const stop = detail::read_short_digits(p, in.buffered_end(), negative, value);
-  if (stop == nullptr) return false;
-  in.consume_to(stop);
-  return true;
+  const std::optional<ShortNumber> number = read_short_digits(p, in.buffered_end(), negative);
+  if (!number) return std::nullopt;
+  in.consume_to(number->end);
+  return number->value;
 }
 
 // The whole reader, one byte at a time through peek() and advance().
-template <class Source>
+template <ByteSource Source>
 ReadResult read_number_bytewise(Source& in) {
   ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
   int c = in.peek();
@@ -159,11 +144,14 @@ ReadResult read_number_bytewise(Source& in) {
 }
 
 // Takes a buffered source's common case in one go and leaves the rest to the bytewise reader.
-template <class Source>
+template <ByteSource Source>
 ReadResult read_number(Source& in) {
   if constexpr (BufferedSource<Source>) {
-    ReadResult result{ReadOutcome::number, 0.0f, {}, 0};
-    if (in.peek() != end_of_input && read_short_number(in, result.value)) return result;
+    if (in.peek() != end_of_input) {
+      if (const std::optional<float> value = read_short_number(in)) {
+        return {ReadOutcome::number, *value, {}, 0};
+      }
+    }
   }
   return read_number_bytewise(in);
 }

@@ -1,8 +1,8 @@
 #include "conversion/short_text.hpp"
 
-namespace conv::detail {
+namespace conv {
 
-const char* read_short_digits(const char* p, const char* limit, bool negative, float& value) {
+std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, bool negative) {
   // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
   std::uint64_t n = 0;
   const char* const integer = p;
@@ -17,12 +17,11 @@ const char* read_short_digits(const char* p, const char* limit, bool negative, f
   }
   constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
   if (p >= limit || digits == 0 || digits > max_digits ||
-      continues_number[static_cast<unsigned char>(*p)]) {
-    return nullptr;
+      detail::continues_number[static_cast<unsigned char>(*p)]) {
+    return std::nullopt;
   }
-  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
-  value = std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit);
-  return p;
+  const std::uint32_t sign_bit = negative ? Binary32::sign_bit : 0;
+  return ShortNumber{std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit), p};
 }
 
-}  // namespace conv::detail
+}  // namespace conv

@@ -59,15 +59,16 @@ inline std::optional<SevenDigitText> take_seven_digits(const char* p) {
   return SevenDigitText{digits_value(digit_bytes, digits), digits - integer_digits, end};
 }
 
-namespace detail {
+struct ShortNumber {
+  float value;
+  const char* end;  // the byte after the text
+};
 
 // After the sign, for longer texts: at most 19 digits with at most one point among them, taken by
-// runs of eight, ended before `limit` by a byte that cannot continue a number. Returns where the
-// number ends, with its value set, or nullptr when the text is not of this kind. Out of line, so
-// that the common case stays small enough to be compiled into the loop.
-const char* read_short_digits(const char* p, const char* limit, bool negative, float& value);
-
-}  // namespace detail
+// runs of eight, ended before `limit` by a byte that cannot continue a number: its value and where
+// it ends; nothing when the text is not of this kind. Out of line, so that the common case stays
+// small enough to be compiled into the loop.
+std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, bool negative);
 
 // The bulk path's second stage: the value of the text that ends at `end`, where white space from
 // `from` on comes first (the bytes between the previous text and this one), when the general
@@ -82,9 +83,9 @@ inline std::optional<float> short_text_value(const char* from, const char* end) 
     const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
     return negative ? -magnitude : magnitude;
   }
-  float value;
-  if (detail::read_short_digits(p, end + 1, negative, value) == end) return value;
-  return std::nullopt;
+  const std::optional<ShortNumber> number = read_short_digits(p, end + 1, negative);
+  if (!number || number->end != end) return std::nullopt;
+  return number->value;
 }
 
 }  // namespace conv

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "conversion/number_reader.hpp"
-#include "conversion/string_source.hpp"
+#include "tests/string_source.hpp"
 
 namespace fuzz {
 
@@ -26,6 +26,9 @@ using ByteSource = conv::StringSource;
 template <class PieceLength>
 class PiecewiseSource {
  public:
+  // The zero byte and seven more: the least the reader may ask for.
+  static constexpr std::size_t readable_past = 8;
+
   PiecewiseSource(std::string_view input, PieceLength piece_length)
       : input_(input), piece_length_(piece_length) {}
 

@@ -3,7 +3,7 @@
 #include "conversion/answer_text.hpp"
 #include "conversion/conversion_loop.hpp"
 #include "conversion/number_reader.hpp"
-#include "conversion/string_source.hpp"
+#include "tests/string_source.hpp"
 
 namespace fuzz {
 

@@ -13,7 +13,7 @@
 #include "conversion/bulk_pass.hpp"
 #include "conversion/number_reader.hpp"
 #include "conversion/short_text.hpp"
-#include "conversion/string_source.hpp"
+#include "tests/string_source.hpp"
 #include "conversion/text_positions.hpp"
 
 namespace {

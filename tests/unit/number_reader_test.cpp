@@ -1,7 +1,7 @@
 #include "conversion/number_reader.hpp"
 
 #include "conversion/byte_streams.hpp"
-#include "conversion/string_source.hpp"
+#include "tests/string_source.hpp"
 
 #include <gtest/gtest.h>
 

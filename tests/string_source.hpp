@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion/number_reader.hpp"
+#include "conversion/byte_source.hpp"
 
 namespace conv {
 
