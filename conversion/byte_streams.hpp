@@ -110,7 +110,7 @@ class OutputBuffer {
   }
 
   // Marks the end of a prompt or an answer line: on a terminal it leaves now.
-  void end_of_piece() {
+  void flush_if_terminal() {
     if (write_through_) flush();
   }
 

@@ -37,39 +37,33 @@ std::string not_a_number_message(std::string_view name, std::string_view text) {
 
 namespace detail {
 
-void report_not_a_number(const SystemCalls& calls, int descriptor, std::string_view name,
-                         const ReadResult& read) {
-  report(calls, descriptor,
+void report_not_a_number(const SystemCalls& calls, std::string_view name, const ReadResult& read) {
+  report(calls, standard_error,
          not_a_number_message(name, std::string_view(read.text, read.text_length)));
 }
 
-int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams streams,
-                InputBuffer& in, OutputBuffer& out, bool skipped_text, bool at_zero) {
+int finish_loop(std::string_view name, const SystemCalls& calls, InputBuffer& in, OutputBuffer& out,
+                bool skipped_text, bool at_zero) {
   // A zero ends the program's use of its input: what was read past it goes back to a regular
   // file, so that the next program reading the file starts right after the zero's text.
   const int seek_error = at_zero ? in.give_back() : 0;
   const int write_error = out.finish();
   int status = skipped_text ? 1 : 0;
   if (in.error() != 0) {
-    report(calls, streams.error, failure_message(name, "read error", in.error()));
+    report(calls, standard_error, failure_message(name, "read error", in.error()));
     status = 1;
   }
   if (write_error != 0) {
-    report(calls, streams.error, failure_message(name, "write error", write_error));
+    report(calls, standard_error, failure_message(name, "write error", write_error));
     status = 1;
   }
   if (seek_error != 0) {
-    report(calls, streams.error, failure_message(name, "seek error", seek_error));
+    report(calls, standard_error, failure_message(name, "seek error", seek_error));
     status = 1;
   }
   return status;
 }
 
 }  // namespace detail
-
-int run_conversion_loop(const Converter& converter, const SystemCalls& calls,
-                        StandardStreams streams) {
-  return run_conversion_loop(converter.name, converter.prompt, converter.convert, calls, streams);
-}
 
 }  // namespace conv

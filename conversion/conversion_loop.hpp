@@ -25,23 +25,6 @@
 
 namespace conv {
 
-struct Converter {
-  std::string_view name;    // the program's name, which starts its messages
-  std::string_view prompt;  // written before each read, with no line end
-  float (*convert)(float);
-};
-
-struct StandardStreams {
-  int input = 0;
-  int output = 1;
-  int error = 2;
-};
-
-// Runs the loop to its end and returns the process's exit status.
-int run_conversion_loop(const Converter& converter,
-                        const SystemCalls& calls = platform_system_calls(),
-                        StandardStreams streams = {});
-
 // "NAME: not a number: TEXT\n", with every byte outside printable ASCII shown as \xHH and a
 // backslash as \\, so that what is shown reads back as one text only.
 std::string not_a_number_message(std::string_view name, std::string_view text);
@@ -50,26 +33,24 @@ namespace detail {
 
 // The rare paths, out of line: the message for a text that is not a number, and the end of the
 // loop with its reports and exit status (at_zero: the loop ended at a zero).
-void report_not_a_number(const SystemCalls& calls, int descriptor, std::string_view name,
-                         const ReadResult& read);
-int finish_loop(std::string_view name, const SystemCalls& calls, StandardStreams streams,
-                InputBuffer& in, OutputBuffer& out, bool skipped_text, bool at_zero);
+void report_not_a_number(const SystemCalls& calls, std::string_view name, const ReadResult& read);
+int finish_loop(std::string_view name, const SystemCalls& calls, InputBuffer& in, OutputBuffer& out,
+                bool skipped_text, bool at_zero);
 
 }  // namespace detail
 
 // The loop with the conversion known at compile time, so that it is compiled into the loop.
 template <class Convert>
 int run_conversion_loop(std::string_view name, std::string_view prompt, Convert convert,
-                        const SystemCalls& calls = platform_system_calls(),
-                        StandardStreams streams = {}) {
+                        const SystemCalls& calls = platform_system_calls()) {
   // The buffers are large; they live on the heap rather than on a small stack.
-  const auto in = std::make_unique<InputBuffer>(calls, streams.input);
-  const auto out = std::make_unique<OutputBuffer>(calls, streams.output, in.get());
+  const auto in = std::make_unique<InputBuffer>(calls, standard_input);
+  const auto out = std::make_unique<OutputBuffer>(calls, standard_output, in.get());
   const LineTexts texts(prompt);
   // Output collected in a block leaves only when the block is full or at the end, so the numbers
   // already complete in the input buffer can be taken in bulk. On a terminal each pass reads one
   // number, with its prompt out before the read and its answer line right after.
-  const bool bulk = !out->write_through() && texts.fits();
+  const bool bulk = !out->write_through();
   bool skipped_text = false;
   float value = 1.0f;
   // A failed write has stopped the input; the loop ends with the pass.
@@ -82,7 +63,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
     }
     // One number the general way: the prompt, then the read, which may wait for input.
     out->write(texts.prompt());
-    out->end_of_piece();
+    out->flush_if_terminal();
     const ReadResult read = read_number(*in);
     if (read.outcome == ReadOutcome::end_of_input) {
       out->write("\n");
@@ -92,7 +73,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
       // What was written before the message goes first, so that the two stay in order when they
       // share a destination.
       out->flush();
-      detail::report_not_a_number(calls, streams.error, name, read);
+      detail::report_not_a_number(calls, name, read);
       skipped_text = true;
       continue;
     }
@@ -101,9 +82,9 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
     std::memcpy(line, LineTexts::answer_lead.data(), LineTexts::answer_lead.size());
     char* const end = put_answer_and_line_end(convert(value), line + LineTexts::answer_lead.size());
     out->commit(static_cast<std::size_t>(end - line));
-    out->end_of_piece();
+    out->flush_if_terminal();
   }
-  return detail::finish_loop(name, calls, streams, *in, *out, skipped_text, value == 0.0f);
+  return detail::finish_loop(name, calls, *in, *out, skipped_text, value == 0.0f);
 }
 
 }  // namespace conv

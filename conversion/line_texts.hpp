@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "conversion/answer_text.hpp"
@@ -13,24 +14,22 @@ namespace conv {
 
 // The prompt and the answer lead side by side in one padded block, so that the bulk path writes
 // both as one fixed-size copy (a few wide moves rather than a call whose length is known only at
-// run time). A prompt too long for the block is written as it is, on the general path.
+// run time). The prompt must fit the block with the lead: a longer one is refused.
 class LineTexts {
  public:
   static constexpr std::string_view answer_lead = "  Ans:";
   static constexpr std::size_t block_size = 48;
+  static constexpr std::size_t max_prompt = block_size - answer_lead.size();
 
   explicit LineTexts(std::string_view prompt) : prompt_(prompt) {
-    if (fits()) {
-      std::memcpy(block_.data(), prompt.data(), prompt.size());
-      std::memcpy(block_.data() + prompt.size(), answer_lead.data(), answer_lead.size());
-    }
+    if (prompt.size() > max_prompt) throw std::length_error("prompt longer than its block");
+    std::memcpy(block_.data(), prompt.data(), prompt.size());
+    std::memcpy(block_.data() + prompt.size(), answer_lead.data(), answer_lead.size());
   }
 
-  bool fits() const { return prompt_.size() + answer_lead.size() <= block_size; }
   std::string_view prompt() const { return prompt_; }
 
-  // For texts that fit: the prompt and the lead at `out`, with room for block_size bytes; returns
-  // their end.
+  // The prompt and the lead at `out`, with room for block_size bytes; returns their end.
   char* put_prompt_and_lead(char* out) const {
     std::memcpy(out, block_.data(), block_size);
     return out + prompt_.size() + answer_lead.size();

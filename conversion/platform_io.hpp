@@ -11,6 +11,10 @@
 
 namespace conv {
 
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
 struct IoResult {
   std::size_t bytes;  // bytes moved; 0 with error 0 means the end of input
   int error;          // 0, or the platform's error number

@@ -9,7 +9,7 @@
 // - bits 2-3: how the input arrives: 0 all in one read (as from a file), 1 in pieces of 1 to 32
 //   bytes, each set by the byte where it starts (so that pieces end everywhere), 2 one byte per
 //   read, 3 in pieces of 1 to 256 bytes set the same way;
-// - bit 7: a prompt longer than the loop's padded prompt block, which the loop writes another way.
+// - bit 7: a prompt of one byte, the shortest, instead of the program's.
 // The seeds start with '0' to '?' (0x30 to 0x3F), which give all sixteen settings of bits 0-3.
 #include <algorithm>
 #include <cstddef>
@@ -42,10 +42,9 @@ constexpr Program tesk_program{"tesk",
                                "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::mils_to_millimetres};
 constexpr Program varu_program{"varu",
                                "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
-// Longer than the 64-byte block the loop pads a prompt to, and named here rather than taken from
-// the loop, so that the check does not lean on the loop's insides.
-constexpr std::string_view long_prompt =
-    "[CONV LONG] a prompt too long for the loop's sixty-four byte prompt block, 0=exit:";
+// The loop copies the prompt and the answer lead as one padded block: the shortest prompt moves
+// every answer text to another place in it.
+constexpr std::string_view short_prompt = ">";
 
 struct Settings {
   Program program;
@@ -170,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   const Settings settings{(options & 2) != 0 ? varu_program : tesk_program, (options & 1) != 0,
                           options >> 2 & 3};
-  const std::string_view prompt = (options & 0x80) != 0 ? long_prompt : settings.program.prompt;
+  const std::string_view prompt = (options & 0x80) != 0 ? short_prompt : settings.program.prompt;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   const fuzz::ReferenceRun expected =

@@ -13,8 +13,8 @@
 #include "conversion/bulk_pass.hpp"
 #include "conversion/number_reader.hpp"
 #include "conversion/short_text.hpp"
-#include "tests/string_source.hpp"
 #include "conversion/text_positions.hpp"
+#include "tests/string_source.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,13 +71,14 @@ const conv::SystemCalls fake_calls{
     .prepare_block_output = [](int) {},
 };
 
-constexpr conv::Converter doubler{"twice", "[TWICE]:", [](float x) { return 2 * x; }};
-
 class ConversionLoop : public ::testing::Test {
  protected:
   void SetUp() override { console = &fake; }
   void TearDown() override { console = nullptr; }
-  int run() { return conv::run_conversion_loop(doubler, fake_calls); }
+  int run() {
+    return conv::run_conversion_loop(
+        "twice", "[TWICE]:", [](float x) { return 2 * x; }, fake_calls);
+  }
 
   FakeConsole fake;
 };
@@ -274,4 +276,16 @@ TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
     }
   }
 }
+// The prompt and the answer lead go out as one block of fixed size: the longest prompt that fits
+// keeps the lead whole, and a longer one is refused rather than cut.
+TEST(LineTexts, PromptFitsItsBlockOrIsRefused) {
+  const std::string longest(conv::LineTexts::max_prompt, 'p');
+  const conv::LineTexts texts(longest);
+  std::string block(conv::LineTexts::block_size, '#');
+  const char* const end = texts.put_prompt_and_lead(block.data());
+  EXPECT_EQ(std::string(block.data(), static_cast<std::size_t>(end - block.data())),
+            longest + "  Ans:");
+  EXPECT_THROW(conv::LineTexts(longest + "p"), std::length_error);
+}
+
 }  // namespace

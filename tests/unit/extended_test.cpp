@@ -110,9 +110,9 @@ TEST(ApplyExtended, IdentityKeepsEveryFiniteValue) {
     }
   }
   for (const std::uint32_t bits : {0x00000001u, 0x007FFFFFu, 0x00800000u, 0x7F7FFFFFu}) {
-    EXPECT_EQ(
-        std::bit_cast<std::uint32_t>(conv::in_extended_format(std::bit_cast<float>(bits), identity)),
-        bits);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(
+                  conv::in_extended_format(std::bit_cast<float>(bits), identity)),
+              bits);
   }
 }
 
