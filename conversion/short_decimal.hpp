@@ -9,8 +9,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
+#include "conversion/digit_scan.hpp"
 #include "conversion/hardware_binary64.hpp"
 #include "conversion/ieee_formats.hpp"
 #include "conversion/wide_int.hpp"
@@ -25,12 +27,6 @@ namespace detail {
 constexpr std::uint64_t power_of_five(int q) {
   std::uint64_t p = 1;
   for (int i = 0; i < q; ++i) p *= 5;
-  return p;
-}
-
-constexpr std::uint64_t small_power_of_ten(int k) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < k; ++i) p *= 10;
   return p;
 }
 
@@ -123,7 +119,7 @@ struct PowerOfTenQuotient {
 // number, but in bulk input it is nearly always the same one.
 template <int k>
 constexpr PowerOfTenQuotient divide_by_ten_to(std::uint64_t n) {
-  constexpr std::uint64_t divisor = small_power_of_ten(k);
+  constexpr std::uint64_t divisor = small_powers_of_ten[k];
   return {n / divisor, n % divisor != 0};
 }
 
@@ -176,7 +172,14 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
 
 namespace detail {
 
-inline constexpr double binary64_powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1e7};
+// The same powers of ten as doubles, all exact.
+inline constexpr auto binary64_powers_of_ten = [] {
+  std::array<double, std::size(small_powers_of_ten)> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    powers[k] = static_cast<double>(small_powers_of_ten[k]);
+  }
+  return powers;
+}();
 
 }  // namespace detail
 
