@@ -2,11 +2,11 @@
 
 #include "conversion/byte_streams.hpp"
 #include "conversion/string_source.hpp"
+#include "tests/support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -19,10 +19,7 @@ namespace {
 using conv::ReadOutcome;
 
 using conv::StringSource;
-
-std::uint32_t bits(float x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
+using support::bits;
 
 // Reads of a text in pieces of a given size through the system-call table; the table holds plain
 // function pointers, so the text in use is reached through a pointer of this file's own.
