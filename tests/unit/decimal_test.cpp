@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -286,12 +285,12 @@ TEST(DecimalRandom, NearMidpointsAgreeWithStrtod) {
   }
 }
 
-// Ten million digits in a fixed-size object, quickly, rounded as their first 800 with a sticky
-// tail would be.
-TEST(DecimalLength, ManyDigitsTakeBoundedTimeAndMemory) {
+// Ten million digits in a fixed-size object, rounded as their first 800 with a sticky tail would
+// be. No clock is read: under an emulator, a sanitizer or wine no fixed limit holds. Work that
+// grew with the square of the length would still fail, by CTest's timeout.
+TEST(DecimalLength, ManyDigitsTakeBoundedMemory) {
   static_assert(sizeof(Decimal) <= 1024);
   constexpr int count = 10'000'000;
-  const auto start = std::chrono::steady_clock::now();
   Decimal fraction;
   Decimal integer;
   for (int i = 0; i < count; ++i) {
@@ -302,13 +301,11 @@ TEST(DecimalLength, ManyDigitsTakeBoundedTimeAndMemory) {
   for (char digit : std::to_string(count - 1)) integer.add_exponent_digit(digit - '0');
   const std::uint64_t fraction_bits = fraction.binary64_bits();
   const std::uint64_t integer_bits = integer.binary64_bits();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
 
   std::string pattern;
   for (int i = 0; i < 1000; ++i) pattern += static_cast<char>('1' + i % 9);
   EXPECT_EQ(fraction_bits, strtod_bits("0." + pattern));
   EXPECT_EQ(integer_bits, strtod_bits(pattern.substr(0, 1) + "." + pattern.substr(1)));
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 // binary64 -> binary32
