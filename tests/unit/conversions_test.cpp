@@ -34,13 +34,14 @@ void expect_rows(float (*convert)(float), const Row* begin, const Row* end) {
 // Published answers: 1000 mils are 25.399999618530273 mm in binary32 (0x41CB3333).
 TEST(MilsToMillimetres, PublishedAnswers) {
   const Row rows[] = {
-      {0x3F800000, 0x3CD013A9},                            // 1 -> 0.0254
-      {0x447A0000, 0x41CB3333},                            // 1000 -> 25.399999618530273
-      {0x421D7AE1, 0x3F7FFFDE},                            // 39.37 -> 0.999998
-      {0xC0A00000, 0xBE020C4A},                            // -5 -> -0.127
-      {0x7F800000, 0x7F800000},                            // infinity stays infinity
-      {0xFF800000, 0xFF800000}, {0x80000000, 0x80000000},  // -0 stays -0
-      {0x7F7FFFFF, 0x7CD013A8},                            // the largest finite value stays finite
+      {0x3F800000, 0x3CD013A9},  // 1 -> 0.0254
+      {0x447A0000, 0x41CB3333},  // 1000 -> 25.399999618530273
+      {0x421D7AE1, 0x3F7FFFDE},  // 39.37 -> 0.999998
+      {0xC0A00000, 0xBE020C4A},  // -5 -> -0.127
+      {0x7F800000, 0x7F800000},  // infinity stays infinity
+      {0xFF800000, 0xFF800000},  // and -infinity stays -infinity
+      {0x80000000, 0x80000000},  // -0 stays -0
+      {0x7F7FFFFF, 0x7CD013A8},  // the largest finite value stays finite
   };
   expect_rows(tesk::mils_to_millimetres, std::begin(rows), std::end(rows));
 }
@@ -134,9 +135,11 @@ TEST(ScaleInBinary64, DeclinesNearAMidpointOnly) {
     std::optional<std::uint32_t> answer;
   };
   const Case cases[] = {
-      {one + half - 17, 0x3F800000},                                    // rounds down
-      {one + half - 16, std::nullopt},  {one + half, std::nullopt},     // an exact tie
-      {one + half + 16, std::nullopt},  {one + half + 17, 0x3F800001},  // rounds up
+      {one + half - 17, 0x3F800000},     // rounds down
+      {one + half - 16, std::nullopt},   // within 16 units below one half
+      {one + half, std::nullopt},        // an exact tie
+      {one + half + 16, std::nullopt},   // within 16 units above one half
+      {one + half + 17, 0x3F800001},     // rounds up
       {0x3FFFFFFFFFFFFFFF, 0x40000000},  // rounds up into the next binade
       {one + (half << 1), 0x3F800001},   // exact: nothing dropped
   };
@@ -173,9 +176,11 @@ TEST(ScaleBinary32, DeclinesNearAMidpointOnly) {
     std::uint32_t answer;
   };
   const Case cases[] = {
-      {top + half - 17, true, 0x3F800000},                                         // rounds down
-      {top + half - 16, false, 0},           {top + half, false, 0},               // an exact tie
-      {top + half + 16, false, 0},           {top + half + 17, true, 0x3F800001},  // rounds up
+      {top + half - 17, true, 0x3F800000},    // rounds down
+      {top + half - 16, false, 0},            // within 16 units below one half
+      {top + half, false, 0},                 // an exact tie
+      {top + half + 16, false, 0},            // within 16 units above one half
+      {top + half + 17, true, 0x3F800001},    // rounds up
       {~std::uint64_t{0}, true, 0x40000000},  // rounds up into the next binade
       {top + (half << 1), true, 0x3F800001},  // exact: nothing dropped
   };

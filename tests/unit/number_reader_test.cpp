@@ -210,11 +210,9 @@ TEST(NumberReader, ReadsOneNumberAtATime) {
   EXPECT_EQ(in.rest(), "\n");
 }
 
-// The bulk reader takes short numbers straight from the input buffer. Read through the real input
-// buffer in pieces of every size, each text must give what the general reader gives byte by
-// byte: the same outcomes, values and stopping points.
-// Reads every number of each text through the real input buffer in pieces of several sizes and
-// byte by byte, and expects the same outcomes, values and stopping points.
+// The bulk reader takes short numbers straight from the input buffer. Reads every number of each
+// text through the real input buffer in pieces of several sizes, and expects what the general
+// reader gives byte by byte: the same outcomes, values and stopping points.
 void expect_buffered_reads_agree(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u, 100000u}) {
