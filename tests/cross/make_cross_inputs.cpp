@@ -20,7 +20,7 @@
 namespace {
 
 // Texts at the edges of binary32 and of the reader's syntax, written first.
-constexpr std::string_view kEdgeTexts[] = {
+constexpr std::string_view edge_texts[] = {
     "3.40282347e38",           // the largest binary32 value
     "3.4028235e38",            // the shortest text that reads as the largest value
     "3.4028235677973362e38",   // just below the midpoint to 2^128: still the largest value
@@ -88,9 +88,9 @@ std::string random_binary32(Generator& generator) {
 // A binary64 value from 2^-152 to 2^130 with seventeen digits: the text's nearest double is that
 // value, and its rounding to single is a second rounding, which reads must not skip.
 std::string random_binary64(Generator& generator) {
-  constexpr std::uint64_t kLowestField = 1023 - 152;  // exponent field of 2^-152
-  constexpr std::uint64_t kFieldCount = 152 + 130;
-  const std::uint64_t field = kLowestField + generator.bits() % kFieldCount;
+  constexpr std::uint64_t lowest_field = 1023 - 152;  // exponent field of 2^-152
+  constexpr std::uint64_t field_count = 152 + 130;
+  const std::uint64_t field = lowest_field + generator.bits() % field_count;
   const std::uint64_t pattern =
       (generator.bits() & 0x800F'FFFF'FFFF'FFFF) | (field << 52);  // keep sign and significand
   return format("%.*g", 17, std::bit_cast<double>(pattern));
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
       block.clear();
     }
   };
-  for (const std::string_view text : kEdgeTexts) {
+  for (const std::string_view text : edge_texts) {
     if (reads_as_zero(std::string(text))) {
       std::fprintf(stderr, "make_cross_inputs: edge text reads as zero: %s\n",
                    std::string(text).c_str());

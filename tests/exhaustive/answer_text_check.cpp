@@ -1,6 +1,5 @@
 // The answer text of every binary32 bit pattern against a reference written another way, which
 // is itself first checked against the C library where that library prints exact values.
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +9,14 @@
 #include "conversion/answer_text.hpp"
 #include "tests/exhaustive/answer_text_reference.hpp"
 #include "tests/exhaustive/sweep.hpp"
+#include "tests/support.hpp"
 
 namespace {
 
-// glibc's printf writes the exact binary value rounded to the requested decimals, ties to even;
-// the C standard does not ask that of other C libraries.
+using support::c_library_text;
+using support::from_bits;
+
+// The C library's "%.6f" is a reference only where it is glibc's (support.hpp says why).
 #if defined(__GLIBC__)
 constexpr bool c_library_prints_exactly = true;
 #else
@@ -27,19 +29,7 @@ std::string reference_text(std::uint32_t bits) {
 }
 
 std::string project_text(std::uint32_t bits) {
-  return conv::answer_text(std::bit_cast<float>(bits));
-}
-
-// "%.6f" with the answer text's two differences: no minus sign on a zero, and "Inf".
-std::string c_library_text(std::uint32_t bits) {
-  char text[64];
-  const int length =
-      std::snprintf(text, sizeof text, "%.6f", static_cast<double>(std::bit_cast<float>(bits)));
-  std::string result(text, static_cast<std::size_t>(length));
-  if (result == "-0.000000") return "0.000000";
-  if (result == "inf") return "Inf";
-  if (result == "-inf") return "-Inf";
-  return result;
+  return conv::answer_text(from_bits(bits));
 }
 
 // Patterns where a slip shows first: ties at the sixth decimal, the sign of values that round to
@@ -61,7 +51,7 @@ constexpr std::uint32_t edge_patterns[] = {
 // and the edge patterns.
 bool reference_matches_c_library() {
   const auto matches = [](std::uint32_t bits) {
-    const std::string expected = c_library_text(bits);
+    const std::string expected = c_library_text(from_bits(bits));
     const std::string got = reference_text(bits);
     if (got == expected) return true;
     std::printf("the reference itself is wrong at 0x%08X: \"%s\", the C library \"%s\"\n",
@@ -84,7 +74,7 @@ bool agrees(std::uint32_t bits) {
   char expected[exhaustive::reference_text_capacity];
   char got[conv::max_answer_text];
   const std::size_t expected_length = exhaustive::reference_answer_text(bits, expected);
-  const std::size_t got_length = conv::write_answer_text(std::bit_cast<float>(bits), got);
+  const std::size_t got_length = conv::write_answer_text(from_bits(bits), got);
   return got_length == expected_length && std::memcmp(got, expected, got_length) == 0;
 }
 

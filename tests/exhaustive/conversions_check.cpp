@@ -1,11 +1,11 @@
 // Both conversions against x87 long double for every binary32 bit pattern: zeros, subnormals,
 // normals, infinities and every NaN.
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/exhaustive/sweep.hpp"
+#include "tests/support.hpp"
 #include "tests/x87_reference.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
@@ -14,26 +14,25 @@ namespace {
 // CTest's SKIP_RETURN_CODE for this test.
 constexpr int skipped = 77;
 
-std::uint32_t bits_of(float x) {
-  return std::bit_cast<std::uint32_t>(x);
+using support::bits;
+using support::from_bits;
+
+bool agrees(std::uint32_t pattern) {
+  const float x = from_bits(pattern);
+  return bits(tesk::mils_to_millimetres(x)) == bits(x87::mils_to_millimetres(x)) &&
+         bits(varu::millimetres_to_mils(x)) == bits(x87::millimetres_to_mils(x));
 }
 
-bool agrees(std::uint32_t bits) {
-  const float x = std::bit_cast<float>(bits);
-  return bits_of(tesk::mils_to_millimetres(x)) == bits_of(x87::mils_to_millimetres(x)) &&
-         bits_of(varu::millimetres_to_mils(x)) == bits_of(x87::millimetres_to_mils(x));
-}
-
-void print_disagreement(std::uint32_t bits) {
-  const float x = std::bit_cast<float>(bits);
-  std::printf("first disagreement at input 0x%08X (%.9g)\n", static_cast<unsigned>(bits),
+void print_disagreement(std::uint32_t pattern) {
+  const float x = from_bits(pattern);
+  std::printf("first disagreement at input 0x%08X (%.9g)\n", static_cast<unsigned>(pattern),
               static_cast<double>(x));
   std::printf("  tesk: 0x%08X, x87 0x%08X\n",
-              static_cast<unsigned>(bits_of(tesk::mils_to_millimetres(x))),
-              static_cast<unsigned>(bits_of(x87::mils_to_millimetres(x))));
+              static_cast<unsigned>(bits(tesk::mils_to_millimetres(x))),
+              static_cast<unsigned>(bits(x87::mils_to_millimetres(x))));
   std::printf("  varu: 0x%08X, x87 0x%08X\n",
-              static_cast<unsigned>(bits_of(varu::millimetres_to_mils(x))),
-              static_cast<unsigned>(bits_of(x87::millimetres_to_mils(x))));
+              static_cast<unsigned>(bits(varu::millimetres_to_mils(x))),
+              static_cast<unsigned>(bits(x87::millimetres_to_mils(x))));
 }
 
 }  // namespace

@@ -42,13 +42,13 @@ testing::AssertionResult same_bytes(std::string_view expected, std::string_view 
   if (expected == actual) return testing::AssertionSuccess();
   const auto first = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const auto at = static_cast<std::size_t>(first.first - expected.begin());
-  constexpr std::size_t kContext = 60;
-  const std::size_t from = at > kContext ? at - kContext : 0;
+  constexpr std::size_t context = 60;
+  const std::size_t from = at > context ? at - context : 0;
   return testing::AssertionFailure()
          << "expected " << expected.size() << " bytes, got " << actual.size()
          << "; first difference at byte " << at << "\n  expected: \""
-         << escaped(expected.substr(from, 2 * kContext)) << "\"\n  got:      \""
-         << escaped(actual.substr(std::min(from, actual.size()), 2 * kContext)) << "\"";
+         << escaped(expected.substr(from, 2 * context)) << "\"\n  got:      \""
+         << escaped(actual.substr(std::min(from, actual.size()), 2 * context)) << "\"";
 }
 
 }  // namespace progtest

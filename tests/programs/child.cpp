@@ -18,7 +18,7 @@ namespace progtest {
 namespace {
 
 // Bytes moved per system call: the size of a Linux pipe's buffer.
-constexpr std::size_t kChunk = 65536;
+constexpr std::size_t chunk_size = 65536;
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -63,9 +63,9 @@ termios terminal_modes() {
 // In the child between fork and exec: connect one standard stream. Only async-signal-safe calls.
 bool connect(int target, const Stream& stream, int pipe_end, int open_flags) {
   switch (stream.kind) {
-    case Stream::Kind::kPipe:
+    case Stream::Kind::pipe:
       return ::dup2(pipe_end, target) == target;
-    case Stream::Kind::kPath: {
+    case Stream::Kind::path: {
       const int fd = ::open(stream.path.c_str(), open_flags, 0644);
       if (fd < 0) return false;
       if (fd == target) return true;
@@ -73,11 +73,11 @@ bool connect(int target, const Stream& stream, int pipe_end, int open_flags) {
       ::close(fd);
       return ok;
     }
-    case Stream::Kind::kTerminal:
+    case Stream::Kind::terminal:
       return true;  // forkpty made the terminal every standard stream already
-    case Stream::Kind::kStdout:
+    case Stream::Kind::standard_output:
       return ::dup2(STDOUT_FILENO, target) == target;
-    case Stream::Kind::kDescriptor:
+    case Stream::Kind::descriptor:
       return ::dup2(stream.descriptor, target) == target;
   }
   return false;
@@ -87,11 +87,11 @@ bool connect(int target, const Stream& stream, int pipe_end, int open_flags) {
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   switch (status.kind) {
-    case ExitStatus::Kind::kExited:
+    case ExitStatus::Kind::exited:
       return out << "exit status " << status.value;
-    case ExitStatus::Kind::kSignalled:
+    case ExitStatus::Kind::signalled:
       return out << "killed by signal " << status.value << " (" << ::strsignal(status.value) << ")";
-    case ExitStatus::Kind::kTimedOut:
+    case ExitStatus::Kind::timed_out:
       return out << "timed out, killed";
   }
   return out;
@@ -116,13 +116,14 @@ Child::~Child() {
 }
 
 void Child::start(const Program& program, const Setup& setup) {
-  if (setup.input.kind == Stream::Kind::kStdout || setup.output.kind == Stream::Kind::kStdout ||
-      setup.error.kind == Stream::Kind::kTerminal) {
+  if (setup.input.kind == Stream::Kind::standard_output ||
+      setup.output.kind == Stream::Kind::standard_output ||
+      setup.error.kind == Stream::Kind::terminal) {
     throw std::invalid_argument("unsupported stream connection");
   }
-  input_is_terminal_ = setup.input.kind == Stream::Kind::kTerminal;
-  input_is_pipe_ = setup.input.kind == Stream::Kind::kPipe;
-  const bool on_terminal = input_is_terminal_ || setup.output.kind == Stream::Kind::kTerminal;
+  input_is_terminal_ = setup.input.kind == Stream::Kind::terminal;
+  input_is_pipe_ = setup.input.kind == Stream::Kind::pipe;
+  const bool on_terminal = input_is_terminal_ || setup.output.kind == Stream::Kind::terminal;
 
   std::vector<std::string> words = program.command;
   words.insert(words.end(), setup.args.begin(), setup.args.end());
@@ -131,9 +132,9 @@ void Child::start(const Program& program, const Setup& setup) {
   argv.push_back(nullptr);
 
   Pipe in, out, err;
-  if (setup.input.kind == Stream::Kind::kPipe) in = make_pipe();
-  if (setup.output.kind == Stream::Kind::kPipe) out = make_pipe();
-  if (setup.error.kind == Stream::Kind::kPipe) err = make_pipe();
+  if (setup.input.kind == Stream::Kind::pipe) in = make_pipe();
+  if (setup.output.kind == Stream::Kind::pipe) out = make_pipe();
+  if (setup.error.kind == Stream::Kind::pipe) err = make_pipe();
   // The child reports a failed exec through this pipe; a successful exec closes it.
   Pipe exec_report = make_pipe();
 
@@ -164,7 +165,7 @@ void Child::start(const Program& program, const Setup& setup) {
   close_fd(err.write);
   close_fd(exec_report.write);
   input_ = in.write;
-  output_fd_ = setup.output.kind == Stream::Kind::kTerminal ? terminal_ : out.read;
+  output_fd_ = setup.output.kind == Stream::Kind::terminal ? terminal_ : out.read;
   error_fd_ = err.read;
 
   int error = 0;
@@ -191,7 +192,7 @@ void Child::send(std::string_view bytes) {
   if (reaped_) return;
   pending_input_.append(bytes);
   if (!pump(deadline(), [this] { return pending_input_.empty(); })) {
-    kill_now({ExitStatus::Kind::kTimedOut, 0});
+    kill_now({ExitStatus::Kind::timed_out, 0});
   }
 }
 
@@ -207,14 +208,14 @@ void Child::close_output() {
 
 const std::string& Child::await_output(std::size_t total) {
   if (!pump(deadline(), [&] { return output_.size() >= total; }) && output_fd_ >= 0) {
-    kill_now({ExitStatus::Kind::kTimedOut, 0});
+    kill_now({ExitStatus::Kind::timed_out, 0});
   }
   return output_;
 }
 
 const std::string& Child::await_error(std::size_t total) {
   if (!pump(deadline(), [&] { return error_.size() >= total; }) && error_fd_ >= 0) {
-    kill_now({ExitStatus::Kind::kTimedOut, 0});
+    kill_now({ExitStatus::Kind::timed_out, 0});
   }
   return error_;
 }
@@ -231,7 +232,7 @@ ExitStatus Child::finish() {
   const Deadline end = deadline();
   if (!pump(end, [this] { return output_fd_ < 0 && error_fd_ < 0; }) &&
       (output_fd_ >= 0 || error_fd_ >= 0)) {
-    kill_now({ExitStatus::Kind::kTimedOut, 0});
+    kill_now({ExitStatus::Kind::timed_out, 0});
   }
   wait_for_exit(end);
   return status_;
@@ -239,7 +240,7 @@ ExitStatus Child::finish() {
 
 bool Child::pump(Deadline deadline, const std::function<bool()>& done) {
   while (!done()) {
-    if (reaped_ && status_.kind == ExitStatus::Kind::kTimedOut) return false;
+    if (reaped_ && status_.kind == ExitStatus::Kind::timed_out) return false;
     pollfd fds[3];
     nfds_t count = 0;
     const int in = pending_input_.empty() ? -1 : input_fd();
@@ -275,7 +276,7 @@ bool Child::pump(Deadline deadline, const std::function<bool()>& done) {
 
 void Child::write_some(int fd) {
   const ssize_t written =
-      ::write(fd, pending_input_.data(), std::min(pending_input_.size(), kChunk));
+      ::write(fd, pending_input_.data(), std::min(pending_input_.size(), chunk_size));
   if (written < 0) {
     if (errno == EAGAIN || errno == EINTR) return;
     if (errno != EPIPE && errno != EIO) fail("write to child");
@@ -288,7 +289,7 @@ void Child::write_some(int fd) {
 }
 
 bool Child::read_some(int fd, std::string& into) {
-  char buffer[kChunk];
+  char buffer[chunk_size];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   if (got > 0) {
     into.append(buffer, static_cast<std::size_t>(got));
@@ -309,11 +310,11 @@ void Child::wait_for_exit(Deadline deadline) {
     if (got == pid_) {
       reaped_ = true;
       status_ = WIFEXITED(raw) ? ExitStatus::exited(WEXITSTATUS(raw))
-                               : ExitStatus{ExitStatus::Kind::kSignalled, WTERMSIG(raw)};
+                               : ExitStatus{ExitStatus::Kind::signalled, WTERMSIG(raw)};
       return;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      kill_now({ExitStatus::Kind::kTimedOut, 0});
+      kill_now({ExitStatus::Kind::timed_out, 0});
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

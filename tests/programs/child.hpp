@@ -17,15 +17,15 @@ namespace progtest {
 using Duration = std::chrono::milliseconds;
 
 // Long enough for a loaded CI machine, short enough that a hung program fails its test quickly.
-inline constexpr Duration kStepTimeout{5000};
+inline constexpr Duration step_timeout{5000};
 
 // How a child process ended.
 struct ExitStatus {
-  enum class Kind { kExited, kSignalled, kTimedOut };
+  enum class Kind { exited, signalled, timed_out };
   Kind kind;
   int value;  // the exit code, or the signal number
 
-  static ExitStatus exited(int code) { return {Kind::kExited, code}; }
+  static ExitStatus exited(int code) { return {Kind::exited, code}; }
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
 };
 
@@ -34,21 +34,21 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 // Where one standard stream of the child is connected.
 struct Stream {
   enum class Kind {
-    kPipe,        // a pipe to or from the test
-    kPath,        // a file (or device, or directory) opened by path
-    kTerminal,    // the pseudo-terminal the child runs in (standard input and output only)
-    kStdout,      // wherever standard output goes (standard error only)
-    kDescriptor,  // a descriptor of the test's own, shared with the child (its offset too)
+    pipe,             // a pipe to or from the test
+    path,             // a file (or device, or directory) opened by path
+    terminal,         // the pseudo-terminal the child runs in (standard input and output only)
+    standard_output,  // wherever standard output goes (standard error only)
+    descriptor,       // a descriptor of the test's own, shared with the child (its offset too)
   };
-  Kind kind = Kind::kPipe;
+  Kind kind = Kind::pipe;
   std::string path;
   int descriptor = -1;
 
-  static Stream pipe() { return {Kind::kPipe, {}}; }
-  static Stream file(std::string path) { return {Kind::kPath, std::move(path)}; }
-  static Stream terminal() { return {Kind::kTerminal, {}}; }
-  static Stream same_as_stdout() { return {Kind::kStdout, {}}; }
-  static Stream shared(int descriptor) { return {Kind::kDescriptor, {}, descriptor}; }
+  static Stream pipe() { return {Kind::pipe, {}}; }
+  static Stream file(std::string path) { return {Kind::path, std::move(path)}; }
+  static Stream terminal() { return {Kind::terminal, {}}; }
+  static Stream same_as_stdout() { return {Kind::standard_output, {}}; }
+  static Stream shared(int descriptor) { return {Kind::descriptor, {}, descriptor}; }
 };
 
 struct Setup {
@@ -71,7 +71,7 @@ struct Setup {
 // sent, and "\x04" at the start of a line is the end of input.
 class Child {
  public:
-  Child(const Program& program, const Setup& setup, Duration timeout = kStepTimeout);
+  Child(const Program& program, const Setup& setup, Duration timeout = step_timeout);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -115,7 +115,7 @@ class Child {
   Duration timeout_;
   pid_t pid_ = -1;
   bool reaped_ = false;
-  ExitStatus status_{ExitStatus::Kind::kTimedOut, 0};
+  ExitStatus status_{ExitStatus::Kind::timed_out, 0};
 
   bool input_is_terminal_ = false;
   bool input_is_pipe_ = false;

@@ -21,27 +21,27 @@ struct Spelled {
   int status;
 };
 
-constexpr Spelled kSpelled[] = {
-    {Which::kTesk, "1000\n0\n",
+constexpr Spelled spelled_cases[] = {
+    {Which::tesk, "1000\n0\n",
      "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:25.400000\n"
      "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:0.000000\n",
      "", 0},
-    {Which::kVaru, "25.4\n0\n",
+    {Which::varu, "25.4\n0\n",
      "[CONV VARU] Milimeter->Mils, 0=exit:  Ans:1000.000000\n"
      "[CONV VARU] Milimeter->Mils, 0=exit:  Ans:0.000000\n",
      "", 0},
-    {Which::kTesk, "", "[CONV TESK] Mils->Milimeter, 0=exit:\n", "", 0},
-    {Which::kVaru, "", "[CONV VARU] Milimeter->Mils, 0=exit:\n", "", 0},
-    {Which::kTesk, "5",
+    {Which::tesk, "", "[CONV TESK] Mils->Milimeter, 0=exit:\n", "", 0},
+    {Which::varu, "", "[CONV VARU] Milimeter->Mils, 0=exit:\n", "", 0},
+    {Which::tesk, "5",
      "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:0.127000\n"
      "[CONV TESK] Mils->Milimeter, 0=exit:\n",
      "", 0},
-    {Which::kTesk, "-1e39 abc\n0\n",
+    {Which::tesk, "-1e39 abc\n0\n",
      "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:-Inf\n"
      "[CONV TESK] Mils->Milimeter, 0=exit:"
      "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:0.000000\n",
      "tesk: not a number: abc\n", 1},
-    {Which::kVaru, "\xff",
+    {Which::varu, "\xff",
      "[CONV VARU] Milimeter->Mils, 0=exit:"
      "[CONV VARU] Milimeter->Mils, 0=exit:\n",
      "varu: not a number: \\xFF\n", 1},
@@ -50,8 +50,8 @@ constexpr Spelled kSpelled[] = {
 class SpelledOut : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(SpelledOut, GivesExactlyTheseBytes) {
-  const Spelled& spelled = kSpelled[GetParam()];
-  for (const Channel channel : kChannels) {
+  const Spelled& spelled = spelled_cases[GetParam()];
+  for (const Channel channel : channels) {
     SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
     const Outcome outcome = run(program(spelled.which), spelled.input, channel);
     EXPECT_EQ(outcome.output, with_line_ends(spelled.output));
@@ -60,7 +60,8 @@ TEST_P(SpelledOut, GivesExactlyTheseBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpelledOut, testing::Range<std::size_t>(0, std::size(kSpelled)));
+INSTANTIATE_TEST_SUITE_P(Cases, SpelledOut,
+                         testing::Range<std::size_t>(0, std::size(spelled_cases)));
 
 class OutputAndArguments : public testing::TestWithParam<Which> {};
 
@@ -95,7 +96,7 @@ TEST_P(OutputAndArguments, IgnoresArguments) {
       {"--help"}, {"--version"}, {"-h", "foo"}, {"0"}, {"1000"}, {"-"}, {"", "x y"}};
   for (const auto& args : argument_lists) {
     SCOPED_TRACE("arguments: " + testing::PrintToString(args));
-    for (const Channel channel : kChannels) {
+    for (const Channel channel : channels) {
       SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
       const Outcome outcome = run(tested, input, channel, args);
       EXPECT_EQ(outcome.output, expected.output());
@@ -105,10 +106,7 @@ TEST_P(OutputAndArguments, IgnoresArguments) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, OutputAndArguments, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, OutputAndArguments, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

@@ -10,7 +10,7 @@ namespace progtest {
 
 void expect_transcript(const Program& program, std::string_view input, const Transcript& expected) {
   SCOPED_TRACE("input \"" + escaped(input.substr(0, 200)) + "\"");
-  for (const Channel channel : kChannels) {
+  for (const Channel channel : channels) {
     SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
     const Outcome outcome = run(program, input, channel);
     EXPECT_EQ(outcome.output, expected.output());
@@ -20,9 +20,9 @@ void expect_transcript(const Program& program, std::string_view input, const Tra
 }
 
 std::string case_name(Which which, std::size_t row, std::string_view input) {
-  constexpr std::size_t kLongest = 24;
+  constexpr std::size_t longest = 24;
   std::string name = std::string(to_string(which)) + "_" + std::to_string(row) + "_";
-  for (const char c : input.substr(0, kLongest)) {
+  for (const char c : input.substr(0, longest)) {
     name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   }
   return name;
@@ -32,7 +32,7 @@ std::string with_line_ends(std::string_view text) {
   std::string result;
   for (const char c : text) {
     if (c == '\n') {
-      result += kLineEnd;
+      result += line_end;
     } else {
       result += c;
     }

@@ -21,12 +21,21 @@ struct PassesCase {
   std::vector<Pass> passes;
 };
 
+// Both programs as the parameter of a suite taking Which, and the test name for each ("tesk",
+// "varu"): INSTANTIATE_TEST_SUITE_P(Each, Suite, both_programs(), program_name).
+inline auto both_programs() {
+  return testing::Values(Which::tesk, Which::varu);
+}
+
+inline std::string program_name(const testing::TestParamInfo<Which>& info) {
+  return std::string(to_string(info.param));
+}
+
 // A row of a table run on one program: parameterized tests take both programs times all rows.
 using Row = std::tuple<Which, std::size_t>;
 
 inline auto both_programs_times_rows(std::size_t rows) {
-  return testing::Combine(testing::Values(Which::kTesk, Which::kVaru),
-                          testing::Range<std::size_t>(0, rows));
+  return testing::Combine(both_programs(), testing::Range<std::size_t>(0, rows));
 }
 
 // A test name for one row: the program, the row number and the input's letters and digits.

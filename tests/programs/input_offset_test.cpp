@@ -19,7 +19,7 @@ namespace progtest {
 namespace {
 
 // Past the programs' first read of a file (64 KiB).
-constexpr std::size_t kPastTheFirstRead = 80000;
+constexpr std::size_t past_the_first_read = 80000;
 
 std::string repeated(std::string_view text, std::size_t count) {
   std::string result;
@@ -35,7 +35,7 @@ struct OffsetCase {
 };
 
 std::vector<OffsetCase> offset_cases() {
-  const std::size_t ones = kPastTheFirstRead / 2;
+  const std::size_t ones = past_the_first_read / 2;
   std::vector<Pass> many_ones(ones, number("1"));
   many_ones.push_back(number("0"));
   // The zero's text "0.000" starting two bytes before the end of the first read.
@@ -73,7 +73,7 @@ class InputOffset : public testing::TestWithParam<Which> {
   void SetUp() override {
     // Text mode on Windows hides how far into the file the bytes read reach: nothing is given
     // back there.
-    if (kLineEnd == "\r\n") GTEST_SKIP() << "the offset is left as reading left it on Windows";
+    if (line_end == "\r\n") GTEST_SKIP() << "the offset is left as reading left it on Windows";
   }
   const Program& tested() const { return program(GetParam()); }
 };
@@ -101,17 +101,14 @@ TEST_P(InputOffset, PipeInputEndsAtTheZeroAsUsual) {
   const std::vector<Pass> passes = {number("1"), number("0")};
   const Transcript expected = transcript_of(tested(), passes);
   for (const std::string_view input : {"1\n0\nREST\n", "1 0 5 6"}) {
-    const Outcome outcome = run(tested(), input, Channel::kPipes);
+    const Outcome outcome = run(tested(), input, Channel::pipes);
     EXPECT_EQ(outcome.output, expected.output()) << input;
     EXPECT_EQ(outcome.error, "") << input;
     EXPECT_EQ(outcome.status, ExitStatus::exited(0)) << input;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, InputOffset, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, InputOffset, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

@@ -10,7 +10,7 @@ namespace {
 // The answers come from the x87 80-bit format, where each intermediate is rounded to a 64-bit
 // significand, then the result once to single precision: the arithmetic both programs define.
 // Inputs are read as text -> nearest double -> single.
-constexpr KnownAnswer kKnownAnswers[] = {
+constexpr KnownAnswer known_answer_table[] = {
     // Whole numbers, both directions.
     {"1", "0.025400", "39.370079", false},
     {"2", "0.050800", "78.740158", false},
@@ -94,20 +94,20 @@ constexpr KnownAnswer kKnownAnswers[] = {
 }  // namespace
 
 std::span<const KnownAnswer> known_answers() {
-  return kKnownAnswers;
+  return known_answer_table;
 }
 
 const KnownAnswer& known_answer(std::string_view input) {
-  const auto found = std::find_if(std::begin(kKnownAnswers), std::end(kKnownAnswers),
+  const auto found = std::find_if(std::begin(known_answer_table), std::end(known_answer_table),
                                   [&](const KnownAnswer& known) { return known.input == input; });
-  if (found == std::end(kKnownAnswers)) {
+  if (found == std::end(known_answer_table)) {
     throw std::logic_error("no known answer for \"" + std::string(input) + "\"");
   }
   return *found;
 }
 
 std::string_view answer_text(const KnownAnswer& known, Which which) {
-  return which == Which::kTesk ? known.tesk : known.varu;
+  return which == Which::tesk ? known.tesk : known.varu;
 }
 
 }  // namespace progtest

@@ -17,8 +17,8 @@
 namespace progtest {
 namespace {
 
-constexpr Duration kLargeTimeout{20000};
-constexpr std::size_t kMegabyte = 1 << 20;
+constexpr Duration large_timeout{20000};
+constexpr std::size_t megabyte = 1 << 20;
 
 // 200,000 numbers and a zero; the answers are the known ones, repeated.
 struct ManyNumbers {
@@ -26,10 +26,10 @@ struct ManyNumbers {
   Transcript expected;
 
   explicit ManyNumbers(const Program& tested) : expected(tested) {
-    constexpr std::string_view kLines[] = {"1000", "2", "-5", "39.37"};
-    constexpr int kRounds = 50000;
-    for (int round = 0; round < kRounds; ++round) {
-      for (const std::string_view line : kLines) {
+    constexpr std::string_view lines[] = {"1000", "2", "-5", "39.37"};
+    constexpr int rounds = 50000;
+    for (int round = 0; round < rounds; ++round) {
+      for (const std::string_view line : lines) {
         input.append(line).append("\n");
         expected.answer(answer_text(known_answer(line), tested.which));
       }
@@ -56,9 +56,9 @@ class LargeInput : public testing::TestWithParam<Which> {
 
 TEST_P(LargeInput, ManyNumbersGiveAllTheirAnswers) {
   const ManyNumbers many(tested());
-  for (const Channel channel : kChannels) {
+  for (const Channel channel : channels) {
     SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
-    const Outcome outcome = run(tested(), many.input, channel, {}, kLargeTimeout);
+    const Outcome outcome = run(tested(), many.input, channel, {}, large_timeout);
     EXPECT_TRUE(same_bytes(many.expected.output(), outcome.output));
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.status, ExitStatus::exited(0));
@@ -82,7 +82,7 @@ TEST_P(LargeInput, OutputIntoAFileLeavesInLargeWrites) {
   Child child(
       traced,
       {.input = Stream::file(dir.path("input")), .output = Stream::file(dir.path("output"))},
-      kLargeTimeout);
+      large_timeout);
   const ExitStatus status = child.finish();
   if (status != ExitStatus::exited(0) && child.error().find("ptrace") != std::string::npos) {
     GTEST_SKIP() << "strace cannot trace here: " << child.error();
@@ -97,9 +97,9 @@ TEST_P(LargeInput, OutputIntoAFileLeavesInLargeWrites) {
     if (line.starts_with("write(1,") || line.starts_with("writev(1,")) ++writes;
   }
   // A line is about 50 bytes; a buffer of a kilobyte or more leaves at least this much per write.
-  constexpr std::size_t kLeastPerWrite = 1024;
+  constexpr std::size_t least_per_write = 1024;
   ASSERT_GT(writes, 0u);
-  EXPECT_GE(output.size() / writes, kLeastPerWrite)
+  EXPECT_GE(output.size() / writes, least_per_write)
       << writes << " writes for " << output.size() << " bytes";
 }
 
@@ -110,7 +110,7 @@ struct LongText {
 };
 
 std::vector<LongText> long_texts() {
-  const std::string zeros(kMegabyte, '0');
+  const std::string zeros(megabyte, '0');
   const std::string tie = "16777217.00000000186264514923095703125";  // see the known answers
   return {
       {"digits then a negative exponent", "1" + zeros + "e-1048576\n", {number("1")}},
@@ -121,9 +121,9 @@ std::vector<LongText> long_texts() {
       {"zeros then a zero", zeros + "\n5\n", {number("0")}},
       {"zeros then a digit", zeros + "5\n", {number("5")}},
       {"letters",
-       std::string(kMegabyte, 'x') + " 0\n",
+       std::string(megabyte, 'x') + " 0\n",
        {skipped("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"), number("0")}},
-      {"white space", std::string(kMegabyte, ' ') + "\n\t5\n", {number("5")}},
+      {"white space", std::string(megabyte, ' ') + "\n\t5\n", {number("5")}},
   };
 }
 
@@ -132,7 +132,7 @@ TEST_P(LargeInput, MegabyteTextsHaveTheirExactValue) {
   for (const LongText& text : long_texts()) {
     SCOPED_TRACE(std::string(text.name));
     const Transcript expected = transcript_of(tested(), text.passes);
-    for (const Channel channel : kChannels) {
+    for (const Channel channel : channels) {
       SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
       const Outcome outcome = run(tested(), text.input, channel);
       EXPECT_EQ(outcome.output, expected.output());
@@ -142,10 +142,7 @@ TEST_P(LargeInput, MegabyteTextsHaveTheirExactValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, LargeInput, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, LargeInput, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

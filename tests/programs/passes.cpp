@@ -11,7 +11,7 @@ Transcript transcript_of(const Program& program, std::span<const Pass> passes) {
   bool ended = false;
   for (const Pass& pass : passes) {
     if (ended) throw std::logic_error("a pass after the zero that ends the program");
-    if (pass.kind == Pass::Kind::kSkipped) {
+    if (pass.kind == Pass::Kind::skipped) {
       transcript.skipped(pass.text);
       continue;
     }

@@ -10,18 +10,18 @@ namespace progtest {
 
 // What one pass of the loop did with its part of the input.
 struct Pass {
-  enum class Kind { kNumber, kSkipped };
+  enum class Kind { number, skipped };
   Kind kind;
-  // kNumber: a text from the known answers that reads as the same value.
-  // kSkipped: the skipped text as the message shows it.
+  // number: a text from the known answers that reads as the same value.
+  // skipped: the skipped text as the message shows it.
   std::string_view text;
 };
 
 constexpr Pass number(std::string_view known_input) {
-  return {Pass::Kind::kNumber, known_input};
+  return {Pass::Kind::number, known_input};
 }
 constexpr Pass skipped(std::string_view shown) {
-  return {Pass::Kind::kSkipped, shown};
+  return {Pass::Kind::skipped, shown};
 }
 
 // The transcript of a run with these passes. Unless the last pass read a zero, the input ended

@@ -13,7 +13,7 @@ namespace progtest {
 namespace {
 
 // Long enough that a program writing line by line shows it; a correct one costs only this wait.
-constexpr Duration kQuiet{300};
+constexpr Duration quiet_wait{300};
 
 class PipeInput : public testing::TestWithParam<Which> {};
 
@@ -26,7 +26,7 @@ TEST_P(PipeInput, HandlesEachLineAsItArrives) {
   Child child(tested, {});
 
   child.send("1000\n2\n");
-  EXPECT_TRUE(child.quiet_for(kQuiet)) << "output into a pipe left before its buffer was full";
+  EXPECT_TRUE(child.quiet_for(quiet_wait)) << "output into a pipe left before its buffer was full";
 
   // The message shows that "abc" was read without the pipe being closed; the output written
   // before it is passed on first.
@@ -49,10 +49,7 @@ TEST_P(PipeInput, HandlesEachLineAsItArrives) {
   EXPECT_EQ(child.output(), written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, PipeInput, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, PipeInput, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

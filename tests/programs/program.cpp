@@ -26,7 +26,7 @@ std::vector<std::string> command_for(const char* path_variable) {
 }
 
 Program make(Which which) {
-  if (which == Which::kTesk) {
+  if (which == Which::tesk) {
     return {which, "tesk", "[CONV TESK] Mils->Milimeter, 0=exit:", command_for("TESK_PROGRAM")};
   }
   return {which, "varu", "[CONV VARU] Milimeter->Mils, 0=exit:", command_for("VARU_PROGRAM")};
@@ -36,16 +36,16 @@ Program make(Which which) {
 
 const Program& program(Which which) {
   // Built once per process: the environment does not change while the tests run.
-  if (which == Which::kTesk) {
-    static const Program tesk = make(Which::kTesk);
+  if (which == Which::tesk) {
+    static const Program tesk = make(Which::tesk);
     return tesk;
   }
-  static const Program varu = make(Which::kVaru);
+  static const Program varu = make(Which::varu);
   return varu;
 }
 
 std::string_view to_string(Which which) {
-  return which == Which::kTesk ? "tesk" : "varu";
+  return which == Which::tesk ? "tesk" : "varu";
 }
 
 void PrintTo(Which which, std::ostream* out) {

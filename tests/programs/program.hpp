@@ -7,7 +7,7 @@
 
 namespace progtest {
 
-enum class Which { kTesk, kVaru };
+enum class Which { tesk, varu };
 
 // One converter program as the tests see it: how to start it and the fixed texts it writes.
 struct Program {

@@ -5,12 +5,12 @@
 namespace progtest {
 
 std::string_view to_string(Channel channel) {
-  return channel == Channel::kFiles ? "files" : "pipes";
+  return channel == Channel::files ? "files" : "pipes";
 }
 
 Outcome run(const Program& program, std::string_view input, Channel channel,
             const std::vector<std::string>& args, Duration timeout) {
-  if (channel == Channel::kPipes) {
+  if (channel == Channel::pipes) {
     Child child(program, {.args = args}, timeout);
     child.send(input);
     const ExitStatus status = child.finish();

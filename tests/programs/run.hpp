@@ -11,11 +11,11 @@ namespace progtest {
 
 // How a whole run's input reaches the program and where its output goes.
 enum class Channel {
-  kFiles,  // input from a regular file; output and error into regular files
-  kPipes,  // input, output and error through pipes
+  files,  // input from a regular file; output and error into regular files
+  pipes,  // input, output and error through pipes
 };
 
-inline constexpr Channel kChannels[] = {Channel::kFiles, Channel::kPipes};
+inline constexpr Channel channels[] = {Channel::files, Channel::pipes};
 
 std::string_view to_string(Channel channel);
 
@@ -27,6 +27,6 @@ struct Outcome {
 
 // Runs the program on the whole input to its end.
 Outcome run(const Program& program, std::string_view input, Channel channel,
-            const std::vector<std::string>& args = {}, Duration timeout = kStepTimeout);
+            const std::vector<std::string>& args = {}, Duration timeout = step_timeout);
 
 }  // namespace progtest

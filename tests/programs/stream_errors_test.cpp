@@ -58,11 +58,11 @@ class EndlessInput {
 // ends at once. Under an emulator, starting it alone can take longer than that.
 Duration dead_output_limit() {
   const char* emulator = std::getenv("PROGRAM_EMULATOR");
-  return emulator != nullptr && *emulator != '\0' ? kStepTimeout : Duration{1000};
+  return emulator != nullptr && *emulator != '\0' ? step_timeout : Duration{1000};
 }
 
 bool windows_program() {
-  return kLineEnd == "\r\n";
+  return line_end == "\r\n";
 }
 
 // Runs the program on endless input with output into /dev/full or into a pipe that is closed
@@ -107,7 +107,7 @@ TEST_P(StreamErrors, ClosedPipeEndsEndlessInputAtOnceWithSigpipeIgnored) {
     return;
   }
   const std::string lead = tested.name + ": write error: ";
-  EXPECT_TRUE(error.starts_with(lead) && error.ends_with(kLineEnd)) << error;
+  EXPECT_TRUE(error.starts_with(lead) && error.ends_with(line_end)) << error;
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
 }
 
@@ -117,7 +117,7 @@ TEST_P(StreamErrors, ClosedPipeEndsEndlessInputBySigpipe) {
   const Program& tested = program(GetParam());
   std::string error;
   EXPECT_EQ(run_into_dead_output(tested, false, false, error),
-            (ExitStatus{ExitStatus::Kind::kSignalled, SIGPIPE}));
+            (ExitStatus{ExitStatus::Kind::signalled, SIGPIPE}));
   EXPECT_EQ(error, "");
 }
 
@@ -157,18 +157,15 @@ TEST_P(StreamErrors, DirectoryAsInputIsAReadError) {
   const Program& tested = program(GetParam());
   Child child(tested, {.input = Stream::file("/")});
   EXPECT_EQ(child.finish(), ExitStatus::exited(1));
-  EXPECT_EQ(child.output(), tested.prompt + std::string(kLineEnd));
+  EXPECT_EQ(child.output(), tested.prompt + std::string(line_end));
   const std::string lead = tested.name + ": read error: ";
   EXPECT_EQ(child.error().substr(0, lead.size()), lead);
-  EXPECT_GT(child.error().size(), lead.size() + kLineEnd.size()) << "the reason is missing";
-  EXPECT_TRUE(child.error().ends_with(kLineEnd)) << child.error();
+  EXPECT_GT(child.error().size(), lead.size() + line_end.size()) << "the reason is missing";
+  EXPECT_TRUE(child.error().ends_with(line_end)) << child.error();
   EXPECT_EQ(child.error().find('\n'), child.error().size() - 1) << "one line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, StreamErrors, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, StreamErrors, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

@@ -12,7 +12,7 @@
 namespace progtest {
 namespace {
 
-constexpr std::string_view kEndOfInput = "\x04";  // control-D at the start of a line
+constexpr std::string_view end_of_input_byte = "\x04";  // control-D at the start of a line
 
 class Terminal : public testing::TestWithParam<Which> {
  protected:
@@ -69,8 +69,8 @@ TEST_P(Terminal, MessageComesAfterItsPromptAndBeforeTheNext) {
   shown += answer("5") + tested().prompt;
   EXPECT_EQ(child.await_output(shown.size()), shown);
 
-  child.send(kEndOfInput);
-  shown += kLineEnd;
+  child.send(end_of_input_byte);
+  shown += line_end;
   EXPECT_EQ(child.finish(), ExitStatus::exited(1));
   EXPECT_EQ(child.output(), shown);
 }
@@ -80,8 +80,8 @@ TEST_P(Terminal, EndOfInputEndsTheLineOfThePrompt) {
   std::string shown = tested().prompt;
   EXPECT_EQ(child.await_output(shown.size()), shown);
 
-  child.send(kEndOfInput);
-  shown += kLineEnd;
+  child.send(end_of_input_byte);
+  shown += line_end;
   EXPECT_EQ(child.finish(), ExitStatus::exited(0));
   EXPECT_EQ(child.output(), shown);
 }
@@ -105,15 +105,12 @@ TEST_P(Terminal, AnswersLinesFromAPipeAsTheyArrive) {
   EXPECT_EQ(child.await_output(shown.size()), shown);
 
   child.close_input();
-  shown += kLineEnd;
+  shown += line_end;
   EXPECT_EQ(child.finish(), ExitStatus::exited(0));
   EXPECT_EQ(child.output(), shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Terminal, testing::Values(Which::kTesk, Which::kVaru),
-                         [](const testing::TestParamInfo<Which>& info) {
-                           return std::string(to_string(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, Terminal, both_programs(), program_name);
 
 }  // namespace
 }  // namespace progtest

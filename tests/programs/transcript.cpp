@@ -3,11 +3,11 @@
 namespace progtest {
 
 std::string answer_line(std::string_view answer_text) {
-  return "  Ans:" + std::string(answer_text) + std::string(kLineEnd);
+  return "  Ans:" + std::string(answer_text) + std::string(line_end);
 }
 
 std::string message_line(const Program& program, std::string_view message) {
-  return program.name + ": " + std::string(message) + std::string(kLineEnd);
+  return program.name + ": " + std::string(message) + std::string(line_end);
 }
 
 void Transcript::write_output(std::string_view bytes) {
@@ -32,7 +32,7 @@ Transcript& Transcript::skipped(std::string_view shown) {
 
 Transcript& Transcript::end_of_input() {
   write_output(program_.prompt);
-  write_output(kLineEnd);
+  write_output(line_end);
   return *this;
 }
 

@@ -11,7 +11,7 @@ namespace progtest {
 
 // The tested programs' text line end, after answer lines and messages: "\r\n" for programs built
 // for Windows (PROGRAM_LINE_END=crlf in the environment), "\n" otherwise.
-inline const std::string kLineEnd = [] {
+inline const std::string line_end = [] {
   const char* setting = std::getenv("PROGRAM_LINE_END");
   return setting != nullptr && std::string_view(setting) == "crlf" ? "\r\n" : "\n";
 }();

@@ -1,11 +1,11 @@
 #include "conversion/answer_text.hpp"
 
+#include "tests/support.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -13,38 +13,20 @@
 
 namespace {
 
+using support::bits;
+using support::c_library_text;
+using support::from_bits;
+using support::hex_bits;
+
 struct Row {
   float value;
   const char* text;
 };
 
-float from_bits(std::uint32_t bits) {
-  return std::bit_cast<float>(bits);
-}
-
-std::string hex_bits(float value) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08x", std::bit_cast<std::uint32_t>(value));
-  return text;
-}
-
 void expect_rows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     EXPECT_EQ(conv::answer_text(row.value), row.text) << "bits " << hex_bits(row.value);
   }
-}
-
-// glibc formats the exact binary value and rounds ties by the current rounding mode (to even by
-// default); only the sign of zero and the spelling of infinities and NaNs differ from ours.
-std::string glibc_text(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
-  const std::string printed = text;
-  if (printed == "-0.000000") return "0.000000";
-  if (printed == "inf") return "Inf";
-  if (printed == "-inf") return "-Inf";
-  if (printed == "nan" || printed == "-nan") return "NaN";
-  return printed;
 }
 
 // Counts mismatches instead of failing on each, so that a systematic fault reports a few examples
@@ -54,7 +36,7 @@ class AgainstGlibc : public ::testing::Test {
   void check(std::uint32_t bits) {
     const float value = from_bits(bits);
     const std::string ours = conv::answer_text(value);
-    const std::string expected = glibc_text(value);
+    const std::string expected = c_library_text(value);
     if (ours == expected) return;
     if (++mismatches_ <= 10) ADD_FAILURE() << hex_bits(value) << ": " << ours << " != " << expected;
   }
@@ -216,7 +198,7 @@ TEST(AnswerText, ShortTextsStayWithinTheLongestLength) {
     std::array<char, conv::max_answer_text + 8> buffer;
     buffer.fill('#');
     const std::size_t length = conv::write_answer_text(value, buffer.data());
-    EXPECT_EQ(std::string(buffer.data(), length), glibc_text(value)) << hex_bits(value);
+    EXPECT_EQ(std::string(buffer.data(), length), c_library_text(value)) << hex_bits(value);
     for (std::size_t i = conv::max_answer_text; i < buffer.size(); ++i) {
       EXPECT_EQ(buffer[i], '#') << hex_bits(value) << " byte " << i;
     }
@@ -244,8 +226,7 @@ TEST(RoundToMicros, InBinary64AgreesWithIntegers) {
     check(bits | 0x8000'0000);
   }
   for (const float around : {1.0f, 3937.0f, 65536.0f, 0x1p22f}) {
-    for (std::uint32_t i = 0; i < (1 << 16); ++i)
-      check(std::bit_cast<std::uint32_t>(around) - (1 << 15) + i);
+    for (std::uint32_t i = 0; i < (1 << 16); ++i) check(bits(around) - (1 << 15) + i);
   }
 }
 
@@ -265,12 +246,12 @@ TEST_F(AgainstGlibc, RandomSignificandsOfEveryExponent) {
 TEST_F(AgainstGlibc, DenseRanges) {
   check_run(0x0000'0000, 1 << 16);              // the smallest subnormals
   check_run(0x3506'37bd - (1 << 18), 1 << 19);  // around 5e-7, the edge of 0.000001
-  check_run(std::bit_cast<std::uint32_t>(1.0f) - (1 << 18), 1 << 19);  // carries into 1
-  check_run(std::bit_cast<std::uint32_t>(3937.0f), 1 << 16);
-  check_run(std::bit_cast<std::uint32_t>(65536.0f) - (1 << 16), 1 << 17);  // many exact ties
-  check_run(std::bit_cast<std::uint32_t>(0x1p23f) - (1 << 16), 1 << 17);   // last fractions
-  check_run(std::bit_cast<std::uint32_t>(1e18f) - (1 << 12), 1 << 13);
-  check_run(std::bit_cast<std::uint32_t>(0x1p64f) - (1 << 12), 1 << 13);
+  check_run(bits(1.0f) - (1 << 18), 1 << 19);   // carries into 1
+  check_run(bits(3937.0f), 1 << 16);
+  check_run(bits(65536.0f) - (1 << 16), 1 << 17);  // many exact ties
+  check_run(bits(0x1p23f) - (1 << 16), 1 << 17);   // last fractions
+  check_run(bits(1e18f) - (1 << 12), 1 << 13);
+  check_run(bits(0x1p64f) - (1 << 12), 1 << 13);
   check_run(0x7f80'0000 - (1 << 12), 1 << 12);  // the largest finite floats
 }
 

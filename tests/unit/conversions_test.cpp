@@ -10,40 +10,38 @@
 #include "conversion/one_product_in_binary64.hpp"
 #include "conversion/one_product_in_integers.hpp"
 #include "tesk/mils_to_millimetres.hpp"
+#include "tests/support.hpp"
 #include "tests/x87_reference.hpp"
 #include "varu/millimetres_to_mils.hpp"
 
 namespace {
+
+using support::bits;
+using support::from_bits;
 
 struct Row {
   std::uint32_t input;   // binary32 bit pattern of the value read
   std::uint32_t answer;  // binary32 bit pattern of the answer
 };
 
-std::uint32_t bits(float x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
-float value(std::uint32_t b) {
-  return std::bit_cast<float>(b);
-}
-
 void expect_rows(float (*convert)(float), const Row* begin, const Row* end) {
   for (const Row* row = begin; row != end; ++row) {
-    EXPECT_EQ(bits(convert(value(row->input))), row->answer)
-        << std::hex << "input 0x" << row->input << " (" << value(row->input) << ")";
+    EXPECT_EQ(bits(convert(from_bits(row->input))), row->answer)
+        << std::hex << "input 0x" << row->input << " (" << from_bits(row->input) << ")";
   }
 }
 
 // Published answers: 1000 mils are 25.399999618530273 mm in binary32 (0x41CB3333).
 TEST(MilsToMillimetres, PublishedAnswers) {
   const Row rows[] = {
-      {0x3F800000, 0x3CD013A9},                            // 1 -> 0.0254
-      {0x447A0000, 0x41CB3333},                            // 1000 -> 25.399999618530273
-      {0x421D7AE1, 0x3F7FFFDE},                            // 39.37 -> 0.999998
-      {0xC0A00000, 0xBE020C4A},                            // -5 -> -0.127
-      {0x7F800000, 0x7F800000},                            // infinity stays infinity
-      {0xFF800000, 0xFF800000}, {0x80000000, 0x80000000},  // -0 stays -0
-      {0x7F7FFFFF, 0x7CD013A8},                            // the largest finite value stays finite
+      {0x3F800000, 0x3CD013A9},  // 1 -> 0.0254
+      {0x447A0000, 0x41CB3333},  // 1000 -> 25.399999618530273
+      {0x421D7AE1, 0x3F7FFFDE},  // 39.37 -> 0.999998
+      {0xC0A00000, 0xBE020C4A},  // -5 -> -0.127
+      {0x7F800000, 0x7F800000},  // infinity stays infinity
+      {0xFF800000, 0xFF800000},  // and -infinity stays -infinity
+      {0x80000000, 0x80000000},  // -0 stays -0
+      {0x7F7FFFFF, 0x7CD013A8},  // the largest finite value stays finite
   };
   expect_rows(tesk::mils_to_millimetres, std::begin(rows), std::end(rows));
 }
@@ -75,8 +73,8 @@ TEST(Conversions, DifferFromDoubleIntermediates) {
 }
 
 TEST(Conversions, NaNComesBackQuiet) {
-  EXPECT_EQ(bits(tesk::mils_to_millimetres(value(0x7F800001))), 0x7FC00001u);
-  EXPECT_EQ(bits(varu::millimetres_to_mils(value(0xFFC12345))), 0xFFC12345u);
+  EXPECT_EQ(bits(tesk::mils_to_millimetres(from_bits(0x7F800001))), 0x7FC00001u);
+  EXPECT_EQ(bits(varu::millimetres_to_mils(from_bits(0xFFC12345))), 0xFFC12345u);
 }
 
 // The x87 unit is the reference where long double is that format; every bit pattern class
@@ -87,7 +85,7 @@ TEST(Conversions, AgreeWithX87OnRandomInputs) {
   }
   std::mt19937 random(1);
   for (int i = 0; i < 10'000'000; ++i) {
-    const float x = value(random());
+    const float x = from_bits(random());
     ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(x87::mils_to_millimetres(x)))
         << std::hex << bits(x);
     ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(x87::millimetres_to_mils(x)))
@@ -103,7 +101,7 @@ TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
   for (int i = 0; i < 4'000'000; ++i) {
     std::uint32_t input = random();
     if (i % 2 == 0) input = bits(static_cast<float>(random() % 10'000'001) / 1000.0f) + i % 3 - 1;
-    const float x = value(input);
+    const float x = from_bits(input);
     const float tesk_steps = tesk::mils_to_millimetres_in_steps(x);
     const float varu_steps = varu::millimetres_to_mils_in_steps(x);
     ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk_steps)) << std::hex << input;
@@ -137,9 +135,11 @@ TEST(OneProductInBinary64, DeclinesNearAMidpointOnly) {
     std::optional<std::uint32_t> answer;
   };
   const Case cases[] = {
-      {one + half - 17, 0x3F800000},                                    // rounds down
-      {one + half - 16, std::nullopt},  {one + half, std::nullopt},     // an exact tie
-      {one + half + 16, std::nullopt},  {one + half + 17, 0x3F800001},  // rounds up
+      {one + half - 17, 0x3F800000},     // rounds down
+      {one + half - 16, std::nullopt},   // within 16 units below one half
+      {one + half, std::nullopt},        // an exact tie
+      {one + half + 16, std::nullopt},   // within 16 units above one half
+      {one + half + 17, 0x3F800001},     // rounds up
       {0x3FFFFFFFFFFFFFFF, 0x40000000},  // rounds up into the next binade
       {one + (half << 1), 0x3F800001},   // exact: nothing dropped
   };
@@ -157,7 +157,7 @@ TEST(OneProductInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToT
   if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
   for (const std::uint32_t input :
        {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::one_product_in_binary64(value(input), 1.0)) << std::hex << input;
+    EXPECT_FALSE(conv::one_product_in_binary64(from_bits(input), 1.0)) << std::hex << input;
   }
   EXPECT_FALSE(conv::one_product_in_binary64(0x1p100f, 0x1p30));    // 2^130: beyond binary32
   EXPECT_FALSE(conv::one_product_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
@@ -178,9 +178,11 @@ TEST(OneProductInIntegers, DeclinesNearAMidpointOnly) {
     std::uint32_t answer;
   };
   const Case cases[] = {
-      {top + half - 17, true, 0x3F800000},                                         // rounds down
-      {top + half - 16, false, 0},           {top + half, false, 0},               // an exact tie
-      {top + half + 16, false, 0},           {top + half + 17, true, 0x3F800001},  // rounds up
+      {top + half - 17, true, 0x3F800000},    // rounds down
+      {top + half - 16, false, 0},            // within 16 units below one half
+      {top + half, false, 0},                 // an exact tie
+      {top + half + 16, false, 0},            // within 16 units above one half
+      {top + half + 17, true, 0x3F800001},    // rounds up
       {~std::uint64_t{0}, true, 0x40000000},  // rounds up into the next binade
       {top + (half << 1), true, 0x3F800001},  // exact: nothing dropped
   };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -152,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextCase{"4.9406564584124654e-324", 0x0000000000000001},
                     TextCase{"5e-324", 0x0000000000000001}, TextCase{"3e-324", 0x0000000000000001},
                     // 2^-1075 = 2.47032822920623272088...e-324 is half the smallest subnormal.
-                    TextCase{"2.4703282292062327e-324", 0},
-                    TextCase{"2.4703282292062328e-324", 0x0000000000000001}, TextCase{"1e-324", 0},
-                    TextCase{"1e-320", 0x00000000000007E8},
+                    TextCase{"2.4703282292062327e-324", 0},                   // just below it
+                    TextCase{"2.4703282292062328e-324", 0x0000000000000001},  // just above it
+                    TextCase{"1e-324", 0}, TextCase{"1e-320", 0x00000000000007E8},
                     TextCase{"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF},
                     TextCase{"2.2250738585072012e-308", 0x0010000000000000},
                     TextCase{"1e-308", 0x000730D67819E8D2}));
@@ -286,12 +285,12 @@ TEST(DecimalRandom, NearMidpointsAgreeWithStrtod) {
   }
 }
 
-// Ten million digits in a fixed-size object, quickly, rounded as their first 800 with a sticky
-// tail would be.
-TEST(DecimalLength, ManyDigitsTakeBoundedTimeAndMemory) {
+// Ten million digits in a fixed-size object, rounded as their first 800 with a sticky tail would
+// be. No clock is read: under an emulator, a sanitizer or wine no fixed limit holds. Work that
+// grew with the square of the length would still fail, by CTest's timeout.
+TEST(DecimalLength, ManyDigitsTakeBoundedMemory) {
   static_assert(sizeof(Decimal) <= 1024);
   constexpr int count = 10'000'000;
-  const auto start = std::chrono::steady_clock::now();
   Decimal fraction;
   Decimal integer;
   for (int i = 0; i < count; ++i) {
@@ -302,13 +301,11 @@ TEST(DecimalLength, ManyDigitsTakeBoundedTimeAndMemory) {
   for (char digit : std::to_string(count - 1)) integer.add_exponent_digit(digit - '0');
   const std::uint64_t fraction_bits = fraction.binary64_bits();
   const std::uint64_t integer_bits = integer.binary64_bits();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
 
   std::string pattern;
   for (int i = 0; i < 1000; ++i) pattern += static_cast<char>('1' + i % 9);
   EXPECT_EQ(fraction_bits, strtod_bits("0." + pattern));
   EXPECT_EQ(integer_bits, strtod_bits(pattern.substr(0, 1) + "." + pattern.substr(1)));
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 // binary64 -> binary32
@@ -340,25 +337,21 @@ INSTANTIATE_TEST_SUITE_P(
                     NarrowCase{0xBFF0000030000000, 0xBF800002},    // negative
                     NarrowCase{0x4039666666666666, 0x41CB3333}));  // the binary64 nearest 25.4
 
+// 2^128 - 2^103 lies halfway from FLT_MAX to 2^128 and ties to infinity.
 INSTANTIATE_TEST_SUITE_P(
     Overflow, Narrowing,
-    testing::Values(
-        NarrowCase{0x47EFFFFFE0000000,
-                   0x7F7FFFFF},  // FLT_MAX = 2^128 - 2^104
-                                 // 2^128 - 2^103, halfway from FLT_MAX to 2^128: ties to infinity.
-        NarrowCase{0x47EFFFFFF0000000, 0x7F800000},
-        NarrowCase{0x47EFFFFFEFFFFFFF, 0x7F7FFFFF},  // one ulp below it
-        NarrowCase{0xC7EFFFFFF0000000, 0xFF800000},
-        NarrowCase{0x47F0000000000000, 0x7F800000},    // 2^128
-        NarrowCase{0x7FEFFFFFFFFFFFFF, 0x7F800000}));  // DBL_MAX
+    testing::Values(NarrowCase{0x47EFFFFFE0000000, 0x7F7FFFFF},    // FLT_MAX = 2^128 - 2^104
+                    NarrowCase{0x47EFFFFFF0000000, 0x7F800000},    // 2^128 - 2^103: the tie
+                    NarrowCase{0x47EFFFFFEFFFFFFF, 0x7F7FFFFF},    // one ulp below it
+                    NarrowCase{0xC7EFFFFFF0000000, 0xFF800000},    // negative
+                    NarrowCase{0x47F0000000000000, 0x7F800000},    // 2^128
+                    NarrowCase{0x7FEFFFFFFFFFFFFF, 0x7F800000}));  // DBL_MAX
 
+// 2^-126 - 2^-150 lies halfway from the largest subnormal (odd) to 2^-126 and goes up.
 INSTANTIATE_TEST_SUITE_P(
     Subnormal, Narrowing,
-    testing::Values(NarrowCase{0x3810000000000000,
-                               0x00800000},  // 2^-126
-                                             // 2^-126 - 2^-150: halfway above the largest subnormal
-                                             // (odd), up to 2^-126.
-                    NarrowCase{0x380FFFFFE0000000, 0x00800000},
+    testing::Values(NarrowCase{0x3810000000000000, 0x00800000},  // 2^-126
+                    NarrowCase{0x380FFFFFE0000000, 0x00800000},  // 2^-126 - 2^-150: the tie
                     NarrowCase{0x36A0000000000000, 0x00000001},  // 2^-149
                     NarrowCase{0x3690000000000000, 0x00000000},  // 2^-150: tie, to zero
                     NarrowCase{0x3690000000000001, 0x00000001},  // just above 2^-150

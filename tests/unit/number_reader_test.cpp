@@ -2,11 +2,11 @@
 
 #include "conversion/byte_streams.hpp"
 #include "tests/string_source.hpp"
+#include "tests/support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -19,10 +19,7 @@ namespace {
 using conv::ReadOutcome;
 
 using conv::StringSource;
-
-std::uint32_t bits(float x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
+using support::bits;
 
 // Reads of a text in pieces of a given size through the system-call table; the table holds plain
 // function pointers, so the text in use is reached through a pointer of this file's own.
@@ -213,11 +210,9 @@ TEST(NumberReader, ReadsOneNumberAtATime) {
   EXPECT_EQ(in.rest(), "\n");
 }
 
-// The bulk reader takes short numbers straight from the input buffer. Read through the real input
-// buffer in pieces of every size, each text must give what the general reader gives byte by
-// byte: the same outcomes, values and stopping points.
-// Reads every number of each text through the real input buffer in pieces of several sizes and
-// byte by byte, and expects the same outcomes, values and stopping points.
+// The bulk reader takes short numbers straight from the input buffer. Reads every number of each
+// text through the real input buffer in pieces of several sizes, and expects what the general
+// reader gives byte by byte: the same outcomes, values and stopping points.
 void expect_buffered_reads_agree(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u, 100000u}) {

@@ -1,6 +1,7 @@
 // The floating-point facts of the platform under test, printed (and recorded in the test
-// report), so that a failure elsewhere on an unfamiliar platform explains itself. The programs'
-// answers do not depend on any of these; only what they are built on is asserted.
+// report), so that a failure or a skip elsewhere on an unfamiliar platform explains itself. The
+// programs' answers do not depend on any of these; only what they are built on is asserted. CTest
+// labels the test "facts" (ctest -L facts): what it prints is information, not a check.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+
+#include "tests/x87_reference.hpp"
 
 namespace {
 
@@ -36,21 +39,14 @@ const char* byte_order() {
   return "mixed-endian";
 }
 
-// Whether long double arithmetic rounds to its full significand: x87 units set to 53-bit precision
-// keep the 64-bit format but round results as double.
-bool long_double_rounds_to_full_precision() {
-  volatile long double one = 1.0L;
-  volatile long double lowest_bit = std::numeric_limits<long double>::epsilon();
-  return one + lowest_bit != one;
-}
-
 TEST(PlatformFacts, Print) {
   std::ostringstream facts;
   facts << "compiler: " << compiler() << '\n'
         << "FLT_EVAL_METHOD: " << FLT_EVAL_METHOD << '\n'
         << "long double: " << sizeof(long double) << " bytes, "
-        << std::numeric_limits<long double>::digits << "-bit significand, arithmetic "
-        << (long_double_rounds_to_full_precision() ? "rounds to all of it" : "rounds shorter")
+        << std::numeric_limits<long double>::digits << "-bit significand\n"
+        << "x87 reference: "
+        << (x87::extended_available() ? "in use" : "not available, the tests against it skip")
         << '\n'
         << "byte order: " << byte_order() << '\n'
         << "__int128: " << (has_int128 ? "yes" : "no") << '\n';
