@@ -24,6 +24,22 @@
 
 namespace fake {
 
+using Writes = std::vector<std::pair<int, std::string>>;  // (descriptor, text)
+
+// The writes with those that follow one another to the same descriptor joined: what a reader of
+// both streams sees, and in which order, whatever the pieces.
+inline Writes joined(const Writes& writes) {
+  Writes all;
+  for (const auto& [descriptor, text] : writes) {
+    if (!all.empty() && all.back().first == descriptor) {
+      all.back().second += text;
+    } else {
+      all.emplace_back(descriptor, text);
+    }
+  }
+  return all;
+}
+
 struct Read {
   std::size_t start;           // where in the input the read began
   std::size_t length;          // bytes it delivered; 0 is the end of input
@@ -41,7 +57,7 @@ struct Console {
 
   // What the run did.
   std::vector<Read> reads;
-  std::vector<std::pair<int, std::string>> writes;  // (descriptor, text), when logged
+  Writes writes;  // when logged
   std::size_t bytes_written = 0;
   std::size_t output_closes = 0;
   bool written_after_close = false;
@@ -49,20 +65,6 @@ struct Console {
 
   std::size_t delivered() const {
     return reads.empty() ? 0 : reads.back().start + reads.back().length;
-  }
-
-  // The writes with those that follow one another to the same descriptor joined: what a reader
-  // of both streams sees, and in which order, whatever the pieces.
-  std::vector<std::pair<int, std::string>> joined_writes() const {
-    std::vector<std::pair<int, std::string>> all;
-    for (const auto& [descriptor, text] : writes) {
-      if (!all.empty() && all.back().first == descriptor) {
-        all.back().second += text;
-      } else {
-        all.emplace_back(descriptor, text);
-      }
-    }
-    return all;
   }
 
   // For the table below.

@@ -30,7 +30,7 @@
 
 namespace {
 
-using Writes = std::vector<std::pair<int, std::string>>;
+using fake::Writes;
 
 struct Program {
   std::string_view name;
@@ -107,18 +107,6 @@ Writes to_descriptor(const Writes& writes, int descriptor) {
   return selected;
 }
 
-Writes joined(const Writes& writes) {
-  Writes all;
-  for (const auto& [descriptor, text] : writes) {
-    if (!all.empty() && all.back().first == descriptor) {
-      all.back().second += text;
-    } else {
-      all.emplace_back(descriptor, text);
-    }
-  }
-  return all;
-}
-
 // Reading must stop where the reference's last look falls: the loop reads the piece holding that
 // byte and no further, and meets the end of input (once) only if the reference did.
 void check_reading(const Settings& settings, std::string_view input,
@@ -185,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     status = run_loop(settings.program, prompt);
   }
 
-  if (joined(console.writes) != joined(expected.writes)) {
-    print_writes("expected", joined(expected.writes));
-    print_writes("got", joined(console.writes));
+  if (fake::joined(console.writes) != fake::joined(expected.writes)) {
+    print_writes("expected", fake::joined(expected.writes));
+    print_writes("got", fake::joined(console.writes));
     fail(settings, "different output or messages, or in a different order");
   }
   if (settings.terminal && to_descriptor(console.writes, 1) != to_descriptor(expected.writes, 1)) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fake_console.hpp"
+
 namespace {
 
 // A console behind the system-call table: input handed out a few bytes per read, every write
@@ -231,20 +233,6 @@ TEST(NotANumberMessage, ShowsUnprintableBytesInHexAndBackslashesDoubled) {
   EXPECT_EQ(conv::not_a_number_message("tesk", "\\x1B"), "tesk: not a number: \\\\x1B\n");
 }
 
-// The writes with those that follow one another to the same descriptor joined: what a reader of
-// both streams sees, and in which order, whatever the pieces.
-std::vector<std::pair<int, std::string>> joined(const std::vector<std::pair<int, std::string>>& w) {
-  std::vector<std::pair<int, std::string>> all;
-  for (const auto& [descriptor, text] : w) {
-    if (!all.empty() && all.back().first == descriptor) {
-      all.back().second += text;
-    } else {
-      all.emplace_back(descriptor, text);
-    }
-  }
-  return all;
-}
-
 // Numbers already complete in the input buffer are read a few at a time and answered after; the
 // text written, and where the messages fall in it, must not depend on how the input arrives or
 // on whether the output is a terminal. The zero ends the loop even inside a batch.
@@ -271,7 +259,7 @@ TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
       fake.read_size = read_size;
       fake.terminal = terminal;
       EXPECT_EQ(run(), 1);
-      EXPECT_EQ(joined(fake.writes), expected)
+      EXPECT_EQ(fake::joined(fake.writes), expected)
           << "pieces of " << read_size << (terminal ? " to a terminal" : "");
     }
   }
