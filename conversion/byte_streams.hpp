@@ -18,9 +18,10 @@
 namespace conv {
 
 inline constexpr std::size_t stream_buffer_size = 64 * 1024;
-// Output leaves in blocks twice that size: fewer writes, and still a block that stays in the
-// processor's second-level cache while it is filled (larger ones measured slower into /dev/null).
-inline constexpr std::size_t output_block_size = 2 * stream_buffer_size;
+// Output leaves in blocks eight times that size: into a pipe, fewer and larger writes let the
+// two ends take turns less often (measured about 10% faster than 128 KiB into cat); into a file
+// or /dev/null the time is the same.
+inline constexpr std::size_t output_block_size = 8 * stream_buffer_size;
 
 class InputBuffer {
  public:

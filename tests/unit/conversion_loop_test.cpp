@@ -146,7 +146,7 @@ TEST_F(ConversionLoop, ReportsAFailedReadAtTheEnd) {
 // first write is the first full block.
 TEST_F(ConversionLoop, AFailedWriteEndsTheLoopAtOnce) {
   std::string input;
-  for (int i = 0; i < 100000; ++i) input += "1\n";
+  for (int i = 0; i < 400000; ++i) input += "1\n";
   input += "0\nmore\n";
   for (const bool terminal : {true, false}) {
     for (const std::size_t good_writes : {0u, 1u, 3u}) {
