@@ -51,11 +51,11 @@ constexpr std::uint64_t round_half_even_up(std::uint64_t dropped, std::uint64_t 
          (static_cast<std::uint64_t>(dropped == half) & kept & 1);
 }
 
-// m >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `truncated` tells that the
-// true value lies above m by less than one unit of m's last bit, which breaks a tie upwards.
-constexpr std::uint64_t shift_right_rounded(std::uint64_t m, int shift, bool truncated) {
-  const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
-  const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+// value >> shift rounded to nearest, ties to even, for 1 <= shift <= 64; `truncated` tells that the
+// true value lies above `value` by less than one unit of its last bit, which breaks a tie upwards.
+constexpr std::uint64_t shift_right_rounded(std::uint64_t value, int shift, bool truncated) {
+  const std::uint64_t kept = shift == 64 ? 0 : value >> shift;
+  const std::uint64_t rest = shift == 64 ? value : value & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   return kept + round_half_even_up(rest, half, kept | static_cast<std::uint64_t>(truncated));
 }
