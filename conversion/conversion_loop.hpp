@@ -9,7 +9,6 @@
 // after a skipped text (0 otherwise).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>

@@ -2,8 +2,10 @@
 // binary32 and binary64, the increment that rounds to nearest with ties to even, the right shift
 // that applies it, and a significand and exponent packed into a bit pattern.
 //
-// Promise: every rounding in the library to nearest, ties to even, goes through
-// round_half_even_up; every binary32 or binary64 is assembled by pack.
+// Promise: every rounding to nearest, ties to even, that the library does in integer arithmetic
+// goes through round_half_even_up (divide_by_hundred, where no tie can occur, compares its
+// remainder itself; the hardware binary64 paths round in the processor); every finite binary32 or
+// binary64 built from a significand and an exponent is assembled by pack.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace conv {
 template <int fraction_width, int exponent_width>
 struct IeeeFormat {
   using Bits =
-      std::conditional_t < fraction_width + exponent_width<32, std::uint32_t, std::uint64_t>;
+      std::conditional_t<(fraction_width + exponent_width < 32), std::uint32_t, std::uint64_t>;
   static constexpr int fraction_bits = fraction_width;
   static constexpr int bias = (1 << (exponent_width - 1)) - 1;
   static constexpr int min_exponent = 1 - bias;  // of the smallest normal number
