@@ -108,9 +108,14 @@ stop_wine() {
   WINEPREFIX=$build/wine-prefix wineserver -k || true
 }
 
+# Under wine, one of many programs started at once sometimes fails to start (empty output,
+# status 1), as with the whole-program tests below: failed tests get one more run, one at a time,
+# and a real fault fails again.
 unit_tests() {
   local build=$1
-  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure && return 0
+  echo "== running the failed tests once more, one at a time"
+  ctest --test-dir "$build" --rerun-failed --output-on-failure
 }
 
 # The whole-program tests are not built for the targets (PROGRAM_TESTS=OFF): they are POSIX-only,
