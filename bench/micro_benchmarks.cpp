@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/answer_text.hpp"
-#include "conversion/byte_streams.hpp"
 #include "conversion/conversion_loop.hpp"
-#include "conversion/number_reader.hpp"
+#include "conversion/io/byte_streams.hpp"
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/writing/answer_text.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/fake_console.hpp"
 #include "varu/millimetres_to_mils.hpp"

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/answer_text.hpp"
-#include "conversion/bulk_pass.hpp"
-#include "conversion/byte_streams.hpp"
-#include "conversion/number_reader.hpp"
-#include "conversion/platform_io.hpp"
+#include "conversion/bulk/bulk_path.hpp"
+#include "conversion/io/byte_streams.hpp"
+#include "conversion/io/platform_io.hpp"
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/writing/answer_text.hpp"
 
 namespace conv {
 
@@ -45,7 +45,7 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
   // The buffers are large; they live on the heap rather than on a small stack.
   const auto in = std::make_unique<InputBuffer>(calls, standard_input);
   const auto out = std::make_unique<OutputBuffer>(calls, standard_output, in.get());
-  const LineTexts texts(prompt);
+  const PromptAndLead texts(prompt);
   // Output collected in a block leaves only when the block is full or at the end, so the numbers
   // already complete in the input buffer can be taken in bulk. On a terminal each pass reads one
   // number, with its prompt out before the read and its answer line right after.
@@ -78,8 +78,9 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
     }
     value = read.value;
     char* const line = out->reserve(max_answer_line);
-    std::memcpy(line, LineTexts::answer_lead.data(), LineTexts::answer_lead.size());
-    char* const end = put_answer_and_line_end(convert(value), line + LineTexts::answer_lead.size());
+    std::memcpy(line, PromptAndLead::answer_lead.data(), PromptAndLead::answer_lead.size());
+    char* const end =
+        put_answer_and_line_end(convert(value), line + PromptAndLead::answer_lead.size());
     out->commit(static_cast<std::size_t>(end - line));
     out->flush_if_terminal();
   }

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/platform_io.hpp"
+#include "conversion/io/platform_io.hpp"
 
 namespace fake {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion/byte_source.hpp"
+#include "conversion/reading/byte_source.hpp"
 
 namespace conv {
 

@@ -3,7 +3,7 @@
 // Promise: a binary32 value's bit pattern and the value of a pattern, exact both ways; the
 // pattern as text for failure messages; and the C library's "%.6f" of a value, spelled as the
 // answer text spells what the two disagree on. Whether the x87 reference can be used is
-// x87::extended_available() in x87_reference.hpp.
+// hardware_x87::extended_available() in x87_reference.hpp.
 #pragma once
 
 #include <bit>

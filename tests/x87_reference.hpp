@@ -6,7 +6,7 @@
 
 #include <limits>
 
-namespace x87 {
+namespace hardware_x87 {
 
 // long double must have a 64-bit significand, and the arithmetic must round to all of it: some
 // systems set the x87 precision control to 53 bits, which keeps the format but not its results.
@@ -33,4 +33,4 @@ inline float millimetres_to_mils(float millimetres) {
   return static_cast<float>(product);
 }
 
-}  // namespace x87
+}  // namespace hardware_x87

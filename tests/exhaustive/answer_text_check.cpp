@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/answer_text.hpp"
+#include "conversion/writing/answer_text.hpp"
 #include "tests/exhaustive/answer_text_reference.hpp"
 #include "tests/exhaustive/sweep.hpp"
 #include "tests/support.hpp"

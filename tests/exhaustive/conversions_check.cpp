@@ -19,8 +19,8 @@ using support::from_bits;
 
 bool agrees(std::uint32_t pattern) {
   const float x = from_bits(pattern);
-  return bits(tesk::mils_to_millimetres(x)) == bits(x87::mils_to_millimetres(x)) &&
-         bits(varu::millimetres_to_mils(x)) == bits(x87::millimetres_to_mils(x));
+  return bits(tesk::mils_to_millimetres(x)) == bits(hardware_x87::mils_to_millimetres(x)) &&
+         bits(varu::millimetres_to_mils(x)) == bits(hardware_x87::millimetres_to_mils(x));
 }
 
 void print_disagreement(std::uint32_t pattern) {
@@ -29,16 +29,16 @@ void print_disagreement(std::uint32_t pattern) {
               static_cast<double>(x));
   std::printf("  tesk: 0x%08X, x87 0x%08X\n",
               static_cast<unsigned>(bits(tesk::mils_to_millimetres(x))),
-              static_cast<unsigned>(bits(x87::mils_to_millimetres(x))));
+              static_cast<unsigned>(bits(hardware_x87::mils_to_millimetres(x))));
   std::printf("  varu: 0x%08X, x87 0x%08X\n",
               static_cast<unsigned>(bits(varu::millimetres_to_mils(x))),
-              static_cast<unsigned>(bits(x87::millimetres_to_mils(x))));
+              static_cast<unsigned>(bits(hardware_x87::millimetres_to_mils(x))));
 }
 
 }  // namespace
 
 int main() {
-  if (!x87::extended_available()) {
+  if (!hardware_x87::extended_available()) {
     std::printf(
         "skipped: long double is not the x87 extended format rounding to 64 bits here, so there "
         "is no reference to compare the conversions with\n");

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "conversion/number_reader.hpp"
+#include "conversion/reading/number_reader.hpp"
 #include "tests/string_source.hpp"
 
 namespace fuzz {

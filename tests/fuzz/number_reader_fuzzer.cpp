@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/number_reader.hpp"
+#include "conversion/reading/number_reader.hpp"
 #include "tests/fuzz/byte_sources.hpp"
 #include "tests/fuzz/reference_reader.hpp"
 

@@ -1,8 +1,8 @@
 #include "tests/fuzz/reference_loop.hpp"
 
-#include "conversion/answer_text.hpp"
 #include "conversion/conversion_loop.hpp"
-#include "conversion/number_reader.hpp"
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/writing/answer_text.hpp"
 #include "tests/string_source.hpp"
 
 namespace fuzz {

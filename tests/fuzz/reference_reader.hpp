@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/number_reader.hpp"
+#include "conversion/reading/number_reader.hpp"
 
 namespace fuzz {
 

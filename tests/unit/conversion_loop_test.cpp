@@ -266,14 +266,14 @@ TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
 }
 // The prompt and the answer lead go out as one block of fixed size: the longest prompt that fits
 // keeps the lead whole, and a longer one is refused rather than cut.
-TEST(LineTexts, PromptFitsItsBlockOrIsRefused) {
-  const std::string longest(conv::LineTexts::max_prompt, 'p');
-  const conv::LineTexts texts(longest);
-  std::string block(conv::LineTexts::block_size, '#');
+TEST(PromptAndLead, PromptFitsItsBlockOrIsRefused) {
+  const std::string longest(conv::PromptAndLead::max_prompt, 'p');
+  const conv::PromptAndLead texts(longest);
+  std::string block(conv::PromptAndLead::block_size, '#');
   const char* const end = texts.put_prompt_and_lead(block.data());
   EXPECT_EQ(std::string(block.data(), static_cast<std::size_t>(end - block.data())),
             longest + "  Ans:");
-  EXPECT_THROW(conv::LineTexts(longest + "p"), std::length_error);
+  EXPECT_THROW(conv::PromptAndLead(longest + "p"), std::length_error);
 }
 
 }  // namespace

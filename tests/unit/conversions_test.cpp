@@ -5,10 +5,10 @@
 #include <optional>
 #include <random>
 
-#include "conversion/hardware_binary64.hpp"
-#include "conversion/length_constants.hpp"
-#include "conversion/one_product_in_binary64.hpp"
-#include "conversion/one_product_in_integers.hpp"
+#include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/x87/length_constants.hpp"
+#include "conversion/x87/one_product_in_binary64.hpp"
+#include "conversion/x87/one_product_in_integers.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/support.hpp"
 #include "tests/x87_reference.hpp"
@@ -80,15 +80,15 @@ TEST(Conversions, NaNComesBackQuiet) {
 // The x87 unit is the reference where long double is that format; every bit pattern class
 // (subnormal, normal, near overflow) is reached by uniform random bit patterns.
 TEST(Conversions, AgreeWithX87OnRandomInputs) {
-  if (!x87::extended_available()) {
+  if (!hardware_x87::extended_available()) {
     GTEST_SKIP() << "long double is not the x87 extended format rounding to 64 bits here";
   }
   std::mt19937 random(1);
   for (int i = 0; i < 10'000'000; ++i) {
     const float x = from_bits(random());
-    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(x87::mils_to_millimetres(x)))
+    ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(hardware_x87::mils_to_millimetres(x)))
         << std::hex << bits(x);
-    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(x87::millimetres_to_mils(x)))
+    ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(hardware_x87::millimetres_to_mils(x)))
         << std::hex << bits(x);
   }
 }
@@ -106,17 +106,21 @@ TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
     const float varu_steps = varu::millimetres_to_mils_in_steps(x);
     ASSERT_EQ(bits(tesk::mils_to_millimetres(x)), bits(tesk_steps)) << std::hex << input;
     ASSERT_EQ(bits(varu::millimetres_to_mils(x)), bits(varu_steps)) << std::hex << input;
-    if (const auto quick = conv::one_product_in_integers(input, conv::millimetres_per_mil)) {
+    if (const auto quick =
+            conv::x87::one_product_in_integers(input, conv::x87::millimetres_per_mil)) {
       ASSERT_EQ(*quick, bits(tesk_steps)) << std::hex << input;
     }
-    if (const auto quick = conv::one_product_in_integers(input, conv::mils_per_millimetre)) {
+    if (const auto quick =
+            conv::x87::one_product_in_integers(input, conv::x87::mils_per_millimetre)) {
       ASSERT_EQ(*quick, bits(varu_steps)) << std::hex << input;
     }
     if constexpr (conv::hardware_binary64) {
-      if (const auto quick = conv::one_product_in_binary64(x, conv::millimetres_per_mil_binary64)) {
+      if (const auto quick =
+              conv::x87::one_product_in_binary64(x, conv::x87::millimetres_per_mil_binary64)) {
         ASSERT_EQ(bits(*quick), bits(tesk_steps)) << std::hex << input;
       }
-      if (const auto quick = conv::one_product_in_binary64(x, conv::mils_per_millimetre_binary64)) {
+      if (const auto quick =
+              conv::x87::one_product_in_binary64(x, conv::x87::mils_per_millimetre_binary64)) {
         ASSERT_EQ(bits(*quick), bits(varu_steps)) << std::hex << input;
       }
     }
@@ -145,7 +149,7 @@ TEST(OneProductInBinary64, DeclinesNearAMidpointOnly) {
   };
   for (const Case& c : cases) {
     const std::optional<float> got =
-        conv::one_product_in_binary64(1.0f, std::bit_cast<double>(c.factor));
+        conv::x87::one_product_in_binary64(1.0f, std::bit_cast<double>(c.factor));
     ASSERT_EQ(got.has_value(), c.answer.has_value()) << std::hex << c.factor;
     if (got) {
       EXPECT_EQ(bits(*got), *c.answer) << std::hex << c.factor;
@@ -157,13 +161,14 @@ TEST(OneProductInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToT
   if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
   for (const std::uint32_t input :
        {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::one_product_in_binary64(from_bits(input), 1.0)) << std::hex << input;
+    EXPECT_FALSE(conv::x87::one_product_in_binary64(from_bits(input), 1.0)) << std::hex << input;
   }
-  EXPECT_FALSE(conv::one_product_in_binary64(0x1p100f, 0x1p30));    // 2^130: beyond binary32
-  EXPECT_FALSE(conv::one_product_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
-  EXPECT_EQ(bits(*conv::one_product_in_binary64(0x1p-100f, 0x1p-26)),
-            0x00800000u);                                                    // 2^-126 is normal
-  EXPECT_EQ(bits(*conv::one_product_in_binary64(-3.0f, 1.0)), 0xC0400000u);  // -3 stays -3
+  EXPECT_FALSE(conv::x87::one_product_in_binary64(0x1p100f, 0x1p30));  // 2^130: beyond binary32
+  EXPECT_FALSE(
+      conv::x87::one_product_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
+  EXPECT_EQ(bits(*conv::x87::one_product_in_binary64(0x1p-100f, 0x1p-26)),
+            0x00800000u);  // 2^-126 is normal
+  EXPECT_EQ(bits(*conv::x87::one_product_in_binary64(-3.0f, 1.0)), 0xC0400000u);  // -3 stays -3
 }
 
 // With the input 1.0 the 64 bits of the product are the factor's own, so the factor sets the 40
@@ -188,7 +193,7 @@ TEST(OneProductInIntegers, DeclinesNearAMidpointOnly) {
   };
   for (const Case& c : cases) {
     const std::optional<std::uint32_t> got =
-        conv::one_product_in_integers(0x3F800000, {c.factor, 0, false});
+        conv::x87::one_product_in_integers(0x3F800000, {c.factor, 0, false});
     EXPECT_EQ(got.has_value(), c.certain) << std::hex << c.factor;
     if (c.certain) {
       EXPECT_EQ(got, c.answer) << std::hex << c.factor;
@@ -197,16 +202,16 @@ TEST(OneProductInIntegers, DeclinesNearAMidpointOnly) {
 }
 
 TEST(OneProductInIntegers, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
-  const conv::Extended one{std::uint64_t{1} << 63, 0, false};
-  const conv::Extended two_to_100{std::uint64_t{1} << 63, 100, false};
-  const conv::Extended two_to_minus_100{std::uint64_t{1} << 63, -100, false};
+  const conv::x87::Extended one{std::uint64_t{1} << 63, 0, false};
+  const conv::x87::Extended two_to_100{std::uint64_t{1} << 63, 100, false};
+  const conv::x87::Extended two_to_minus_100{std::uint64_t{1} << 63, -100, false};
   for (const std::uint32_t input : {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu, 0x7F800000u,
                                     0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::one_product_in_integers(input, one)) << std::hex << input;
+    EXPECT_FALSE(conv::x87::one_product_in_integers(input, one)) << std::hex << input;
   }
-  EXPECT_FALSE(conv::one_product_in_integers(0x60000000, two_to_100));        // 2^65 * 2^100
-  EXPECT_FALSE(conv::one_product_in_integers(0x20000000, two_to_minus_100));  // 2^-63 * 2^-100
-  EXPECT_EQ(conv::one_product_in_integers(0xC0400000, one), 0xC0400000u);     // -3 stays -3
+  EXPECT_FALSE(conv::x87::one_product_in_integers(0x60000000, two_to_100));        // 2^65 * 2^100
+  EXPECT_FALSE(conv::x87::one_product_in_integers(0x20000000, two_to_minus_100));  // 2^-63 * 2^-100
+  EXPECT_EQ(conv::x87::one_product_in_integers(0xC0400000, one), 0xC0400000u);     // -3 stays -3
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "conversion/decimal.hpp"
+#include "conversion/reading/decimal.hpp"
 
 #include <gtest/gtest.h>
 

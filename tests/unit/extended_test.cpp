@@ -1,6 +1,6 @@
-#include "conversion/extended.hpp"
+#include "conversion/x87/extended.hpp"
 
-#include "conversion/length_constants.hpp"
+#include "conversion/x87/length_constants.hpp"
 #include "tests/x87_reference.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using conv::Extended;
+using conv::x87::Extended;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
@@ -39,17 +39,17 @@ TEST(ExtendedMultiply, RoundToEven) {
        {~std::uint64_t{0} - 1, 1, true}},
   };
   for (const BinaryRow& row : rows) {
-    const Extended got = conv::multiply(row.a, row.b);
+    const Extended got = conv::x87::multiply(row.a, row.b);
     EXPECT_TRUE(same(got, row.expected)) << std::hex << got.significand << " e" << got.exponent;
   }
 }
 
 TEST(ExtendedDivide, CarriesAndExactQuotients) {
-  const conv::ExtendedDivisor three{conv::Divisor64(3 * (top_bit >> 1)), 1, false};  // 3.0
+  const conv::x87::ExtendedDivisor three{conv::Divisor64(3 * (top_bit >> 1)), 1, false};  // 3.0
   // 3 / 3 = 1 exactly; 6 / 3 = 2; 1 / 3 = 0.0101..., rounded up at the 64th bit (the rest is 2/3).
-  EXPECT_TRUE(same(conv::divide({3 * (top_bit >> 1), 1, false}, three), {top_bit, 0, false}));
-  EXPECT_TRUE(same(conv::divide({3 * (top_bit >> 1), 2, true}, three), {top_bit, 1, true}));
-  EXPECT_TRUE(same(conv::divide({top_bit, 0, false}, three), {0xAAAAAAAAAAAAAAAB, -2, false}));
+  EXPECT_TRUE(same(conv::x87::divide({3 * (top_bit >> 1), 1, false}, three), {top_bit, 0, false}));
+  EXPECT_TRUE(same(conv::x87::divide({3 * (top_bit >> 1), 2, true}, three), {top_bit, 1, true}));
+  EXPECT_TRUE(same(conv::x87::divide({top_bit, 0, false}, three), {0xAAAAAAAAAAAAAAAB, -2, false}));
 }
 
 struct Binary32Row {
@@ -80,38 +80,40 @@ TEST(RoundToBinary32, NormalSubnormalAndOverflow) {
       {{top_bit, -1000, true}, 0x80000000},                // far below: signed zero
   };
   for (const Binary32Row& row : rows) {
-    EXPECT_EQ(conv::round_to_binary32(row.value), row.bits)
+    EXPECT_EQ(conv::x87::round_to_binary32(row.value), row.bits)
         << std::hex << row.value.significand << " e" << std::dec << row.value.exponent;
   }
 }
 
 TEST(ExtendedFromBinary, ExactForNormalsAndSubnormals) {
-  EXPECT_TRUE(same(conv::extended_from_binary32(0x3F800000), {top_bit, 0, false}));
-  EXPECT_TRUE(same(conv::extended_from_binary32(0x00000001), {top_bit, -149, false}));
-  EXPECT_TRUE(same(conv::extended_from_binary32(0x80000003), {3 * (top_bit >> 1), -148, true}));
+  EXPECT_TRUE(same(conv::x87::extended_from_binary32(0x3F800000), {top_bit, 0, false}));
+  EXPECT_TRUE(same(conv::x87::extended_from_binary32(0x00000001), {top_bit, -149, false}));
   EXPECT_TRUE(
-      same(conv::extended_from_binary64(0x4059000000000000), {0xC800000000000000, 6, false}));
-  EXPECT_TRUE(same(conv::extended_from_binary64(0x0000000000000001), {top_bit, -1074, false}));
+      same(conv::x87::extended_from_binary32(0x80000003), {3 * (top_bit >> 1), -148, true}));
+  EXPECT_TRUE(
+      same(conv::x87::extended_from_binary64(0x4059000000000000), {0xC800000000000000, 6, false}));
+  EXPECT_TRUE(same(conv::x87::extended_from_binary64(0x0000000000000001), {top_bit, -1074, false}));
   // Every binary32 survives the way there and back.
   for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 0x1357) {
-    ASSERT_EQ(conv::round_to_binary32(conv::extended_from_binary32(bits)), bits);
+    ASSERT_EQ(conv::x87::round_to_binary32(conv::x87::extended_from_binary32(bits)), bits);
   }
 }
 
 // in_extended_format decodes normal inputs on a branch of its own; with an operation that changes
 // nothing, every input, normal or subnormal, either sign, must come back as it went in.
 TEST(ApplyExtended, IdentityKeepsEveryFiniteValue) {
-  const auto identity = [](conv::Extended x) { return x; };
+  const auto identity = [](conv::x87::Extended x) { return x; };
   for (std::uint32_t bits = 0; bits < 0x7F800000; bits += 0x0F1D) {
     for (const std::uint32_t sign : {0u, 0x80000000u}) {
       const float x = std::bit_cast<float>(bits | sign);
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(conv::in_extended_format(x, identity)), bits | sign)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(conv::x87::in_extended_format(x, identity)),
+                bits | sign)
           << std::hex << (bits | sign);
     }
   }
   for (const std::uint32_t bits : {0x00000001u, 0x007FFFFFu, 0x00800000u, 0x7F7FFFFFu}) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(
-                  conv::in_extended_format(std::bit_cast<float>(bits), identity)),
+                  conv::x87::in_extended_format(std::bit_cast<float>(bits), identity)),
               bits);
   }
 }
@@ -121,7 +123,7 @@ TEST(ApplyExtended, IdentityKeepsEveryFiniteValue) {
 class AgainstX87 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!x87::extended_available()) {
+    if (!hardware_x87::extended_available()) {
       GTEST_SKIP() << "long double is not the x87 extended format rounding to 64 bits here";
     }
   }
@@ -145,16 +147,17 @@ TEST_F(AgainstX87, MultiplyAndDivide) {
   std::mt19937_64 random(42);
   for (int i = 0; i < 2'000'000; ++i) {
     const Extended a = random_extended(random), b = random_extended(random);
-    const conv::ExtendedDivisor divisor{conv::Divisor64(b.significand), b.exponent, b.negative};
+    const conv::x87::ExtendedDivisor divisor{conv::Divisor64(b.significand), b.exponent,
+                                             b.negative};
     volatile long double product = to_long_double(a) * to_long_double(b);
     volatile long double quotient = to_long_double(a) / to_long_double(b);
-    ASSERT_EQ(to_long_double(conv::multiply(a, b)), product)
+    ASSERT_EQ(to_long_double(conv::x87::multiply(a, b)), product)
         << std::hex << a.significand << " " << b.significand;
-    ASSERT_EQ(to_long_double(conv::divide(a, divisor)), quotient)
+    ASSERT_EQ(to_long_double(conv::x87::divide(a, divisor)), quotient)
         << std::hex << a.significand << " " << b.significand;
     const long double narrow = product;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(narrow)),
-              conv::round_to_binary32(conv::multiply(a, b)));
+              conv::x87::round_to_binary32(conv::x87::multiply(a, b)));
   }
 }
 
@@ -183,9 +186,9 @@ TEST(DivideByHundred, AgreesWithTheGeneralDivision) {
   }
   for (const std::uint64_t s : significands) {
     for (const bool negative : {false, true}) {
-      const conv::Extended a{s, static_cast<std::int32_t>(s % 200) - 100, negative};
-      const conv::Extended want = conv::divide(a, conv::hundred_divisor);
-      const conv::Extended got = conv::divide_by_hundred(a);
+      const conv::x87::Extended a{s, static_cast<std::int32_t>(s % 200) - 100, negative};
+      const conv::x87::Extended want = conv::x87::divide(a, conv::x87::hundred_divisor);
+      const conv::x87::Extended got = conv::x87::divide_by_hundred(a);
       ASSERT_EQ(got.significand, want.significand) << std::hex << s;
       ASSERT_EQ(got.exponent, want.exponent) << std::hex << s;
       ASSERT_EQ(got.negative, want.negative) << std::hex << s;

@@ -1,6 +1,6 @@
-#include "conversion/number_reader.hpp"
+#include "conversion/reading/number_reader.hpp"
 
-#include "conversion/byte_streams.hpp"
+#include "conversion/io/byte_streams.hpp"
 #include "tests/string_source.hpp"
 #include "tests/support.hpp"
 

@@ -46,7 +46,8 @@ TEST(PlatformFacts, Print) {
         << "long double: " << sizeof(long double) << " bytes, "
         << std::numeric_limits<long double>::digits << "-bit significand\n"
         << "x87 reference: "
-        << (x87::extended_available() ? "in use" : "not available, the tests against it skip")
+        << (hardware_x87::extended_available() ? "in use"
+                                               : "not available, the tests against it skip")
         << '\n'
         << "byte order: " << byte_order() << '\n'
         << "__int128: " << (has_int128 ? "yes" : "no") << '\n';

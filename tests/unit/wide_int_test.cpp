@@ -1,4 +1,4 @@
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/wide_int.hpp"
 
 #include <gtest/gtest.h>
 

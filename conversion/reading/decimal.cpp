@@ -1,4 +1,4 @@
-#include "conversion/decimal.hpp"
+#include "conversion/reading/decimal.hpp"
 
 #include <array>
 #include <bit>
@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "conversion/decimal_big_unsigned.hpp"
-#include "conversion/ieee_formats.hpp"
-#include "conversion/short_decimal.hpp"
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
+#include "conversion/reading/decimal_big_unsigned.hpp"
+#include "conversion/reading/short_decimal.hpp"
 
 namespace conv {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/byte_order.hpp"
+#include "conversion/numeric/byte_order.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "conversion/byte_order.hpp"
+#include "conversion/numeric/byte_order.hpp"
 
 namespace conv {
 

@@ -4,7 +4,7 @@
 #define _FILE_OFFSET_BITS 64
 #endif
 
-#include "conversion/platform_io.hpp"
+#include "conversion/io/platform_io.hpp"
 
 #include <cerrno>
 #include <cstring>

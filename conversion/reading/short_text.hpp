@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/characters.hpp"
-#include "conversion/digit_scan.hpp"
-#include "conversion/short_decimal.hpp"
+#include "conversion/reading/characters.hpp"
+#include "conversion/reading/digit_scan.hpp"
+#include "conversion/reading/short_decimal.hpp"
 
 namespace conv {
 

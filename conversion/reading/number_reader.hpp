@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/byte_source.hpp"
-#include "conversion/characters.hpp"
-#include "conversion/decimal.hpp"
-#include "conversion/digit_scan.hpp"
-#include "conversion/short_text.hpp"
+#include "conversion/reading/byte_source.hpp"
+#include "conversion/reading/characters.hpp"
+#include "conversion/reading/decimal.hpp"
+#include "conversion/reading/digit_scan.hpp"
+#include "conversion/reading/short_text.hpp"
 
 namespace conv {
 

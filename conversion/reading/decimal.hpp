@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "conversion/short_decimal.hpp"
+#include "conversion/reading/short_decimal.hpp"
 
 namespace conv {
 

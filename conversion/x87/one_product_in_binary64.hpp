@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/ieee_formats.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
 
-namespace conv {
+namespace conv::x87 {
 
 inline std::optional<float> one_product_in_binary64(float x, double factor) {
   const double product = static_cast<double>(x) * factor;
@@ -40,4 +40,4 @@ inline std::optional<float> one_product_in_binary64(float x, double factor) {
   return static_cast<float>(product);
 }
 
-}  // namespace conv
+}  // namespace conv::x87

@@ -1,4 +1,4 @@
-#include "conversion/answer_text.hpp"
+#include "conversion/writing/answer_text.hpp"
 
 #include <array>
 #include <bit>

@@ -19,16 +19,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/byte_streams.hpp"
-#include "conversion/line_texts.hpp"
-#include "conversion/text_positions.hpp"
+#include "conversion/bulk/text_ends.hpp"
+#include "conversion/io/byte_streams.hpp"
+#include "conversion/writing/prompt_and_lead.hpp"
 
 namespace conv {
 
 inline constexpr std::size_t bulk_batch_size = 64;
 
 // The room one line takes in the bulk path, where fixed-size stores may write past its end.
-inline constexpr std::size_t bulk_line_room = LineTexts::block_size + max_answer_text + 1;
+inline constexpr std::size_t bulk_line_room = PromptAndLead::block_size + max_answer_text + 1;
 static_assert(bulk_batch_size * bulk_line_room <= output_block_size);
 // The first stage reads 64 bytes from any position up to the buffered end.
 static_assert(InputBuffer::readable_past >= 64);
@@ -44,12 +44,12 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 // Stage 4: the lines of `count` answers at `out`, with room for count * bulk_line_room bytes;
 // returns their end.
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
-                       const LineTexts& texts, char* out);
+                       const PromptAndLead& texts, char* out);
 
 // The whole pass. Returns the last number converted, or nothing when no number could be taken.
 template <class Convert>
 std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out,
-                                              const LineTexts& texts, Convert convert) {
+                                              const PromptAndLead& texts, Convert convert) {
   const char* const begin = in.buffered_begin();
   TextEnds<bulk_batch_size> ends;
   find_batch_text_ends(begin, in.buffered_end(), ends);

@@ -8,20 +8,20 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "conversion/answer_text.hpp"
+#include "conversion/writing/answer_text.hpp"
 
 namespace conv {
 
 // The prompt and the answer lead side by side in one padded block, so that the bulk path writes
 // both as one fixed-size copy (a few wide moves rather than a call whose length is known only at
 // run time). The prompt must fit the block with the lead: a longer one is refused.
-class LineTexts {
+class PromptAndLead {
  public:
   static constexpr std::string_view answer_lead = "  Ans:";
   static constexpr std::size_t block_size = 48;
   static constexpr std::size_t max_prompt = block_size - answer_lead.size();
 
-  explicit LineTexts(std::string_view prompt) : prompt_(prompt) {
+  explicit PromptAndLead(std::string_view prompt) : prompt_(prompt) {
     if (prompt.size() > max_prompt) throw std::length_error("prompt longer than its block");
     std::memcpy(block_.data(), prompt.data(), prompt.size());
     std::memcpy(block_.data() + prompt.size(), answer_lead.data(), answer_lead.size());
@@ -41,7 +41,8 @@ class LineTexts {
 };
 
 // The longest answer line after the prompt.
-inline constexpr std::size_t max_answer_line = LineTexts::answer_lead.size() + max_answer_text + 1;
+inline constexpr std::size_t max_answer_line =
+    PromptAndLead::answer_lead.size() + max_answer_text + 1;
 
 // The answer text and the line end at `out`, with room for max_answer_text + 1 bytes; returns
 // their end.

@@ -12,10 +12,10 @@
 #include <iterator>
 #include <utility>
 
-#include "conversion/digit_scan.hpp"
-#include "conversion/hardware_binary64.hpp"
-#include "conversion/ieee_formats.hpp"
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
+#include "conversion/reading/digit_scan.hpp"
 
 namespace conv {
 

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/byte_order.hpp"
-#include "conversion/decimal_digits.hpp"
-#include "conversion/hardware_binary64.hpp"
-#include "conversion/ieee_formats.hpp"
+#include "conversion/numeric/byte_order.hpp"
+#include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/writing/decimal_digits.hpp"
 
 namespace conv {
 

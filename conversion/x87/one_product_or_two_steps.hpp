@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/extended.hpp"
-#include "conversion/hardware_binary64.hpp"
-#include "conversion/one_product_in_binary64.hpp"
-#include "conversion/one_product_in_integers.hpp"
+#include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/x87/extended.hpp"
+#include "conversion/x87/one_product_in_binary64.hpp"
+#include "conversion/x87/one_product_in_integers.hpp"
 
-namespace conv {
+namespace conv::x87 {
 
 // The factor of the one product, in the form each way takes it (length_constants.hpp).
 struct OneProductFactor {
@@ -35,4 +35,4 @@ inline float one_product_or_two_steps(float x, OneProductFactor factor, TwoSteps
   return two_steps(x);
 }
 
-}  // namespace conv
+}  // namespace conv::x87

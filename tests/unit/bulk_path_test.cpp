@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion/bulk_pass.hpp"
-#include "conversion/number_reader.hpp"
-#include "conversion/short_text.hpp"
-#include "conversion/text_positions.hpp"
+#include "conversion/bulk/bulk_path.hpp"
+#include "conversion/bulk/text_ends.hpp"
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/reading/short_text.hpp"
 #include "tests/string_source.hpp"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/extended.hpp"
-#include "conversion/ieee_formats.hpp"
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
+#include "conversion/x87/extended.hpp"
 
-namespace conv {
+namespace conv::x87 {
 
 // The answer's bit pattern, or nothing where the two steps must decide.
 constexpr std::optional<std::uint32_t> one_product_in_integers(std::uint32_t bits,
@@ -45,4 +45,4 @@ constexpr std::optional<std::uint32_t> one_product_in_integers(std::uint32_t bit
          pack<Binary32>(exponent, kept + round_half_even_up(dropped, half, kept));
 }
 
-}  // namespace conv
+}  // namespace conv::x87

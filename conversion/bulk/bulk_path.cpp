@@ -1,6 +1,6 @@
-#include "conversion/bulk_pass.hpp"
+#include "conversion/bulk/bulk_path.hpp"
 
-#include "conversion/short_text.hpp"
+#include "conversion/reading/short_text.hpp"
 
 namespace conv {
 
@@ -24,7 +24,7 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 }
 
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
-                       const LineTexts& texts, char* out) {
+                       const PromptAndLead& texts, char* out) {
   for (std::size_t i = 0; i < count; ++i) {
     out = put_answer_and_line_end(answers[i], texts.put_prompt_and_lead(out));
   }

@@ -1,4 +1,4 @@
-#include "conversion/short_text.hpp"
+#include "conversion/reading/short_text.hpp"
 
 namespace conv {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "conversion/byte_source.hpp"
-#include "conversion/platform_io.hpp"
+#include "conversion/io/platform_io.hpp"
+#include "conversion/reading/byte_source.hpp"
 
 namespace conv {
 

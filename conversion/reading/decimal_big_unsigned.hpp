@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "conversion/ieee_formats.hpp"
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
 
 namespace conv {
 

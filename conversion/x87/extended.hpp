@@ -11,10 +11,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "conversion/ieee_formats.hpp"
-#include "conversion/wide_int.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
 
-namespace conv {
+namespace conv::x87 {
 
 // A finite, non-zero value: significand * 2^(exponent - 63), the significand's top bit set.
 struct Extended {
@@ -130,7 +130,7 @@ constexpr Extended divide_by_hundred(Extended a) {
 
 constexpr std::uint32_t round_to_binary32(Extended value) {
   return (value.negative ? Binary32::sign_bit : 0) |
-         round_to_binary32(value.significand, value.exponent, false);
+         conv::round_to_binary32(value.significand, value.exponent, false);
 }
 
 // Applies an operation on extended values to a binary32, the special values aside: zeros and
@@ -154,4 +154,4 @@ float in_extended_format(float x, Operation operation) {
   return std::bit_cast<float>(round_to_binary32(operation(extended_from_binary32(bits))));
 }
 
-}  // namespace conv
+}  // namespace conv::x87
