@@ -8,6 +8,7 @@
 // binary64 built from a significand and an exponent is assembled by pack.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -72,6 +73,19 @@ constexpr typename Format::Bits pack(int exponent, std::uint64_t significand) {
   using Bits = typename Format::Bits;
   return (static_cast<Bits>(exponent + Format::bias - 1) << Format::fraction_bits) +
          static_cast<Bits>(significand);
+}
+
+// A magnitude's bit pattern with the sign bit set when `negative`: the one way a sign is applied,
+// to a pattern or to a float (whose sign bit is then clear).
+template <class Format>
+constexpr typename Format::Bits with_sign(typename Format::Bits magnitude, bool negative) {
+  return magnitude | (negative ? Format::sign_bit : 0);
+}
+
+constexpr float with_sign(float magnitude, bool negative) {
+  // The same as setting the bit, the sign bit being clear; a negation, which the compiler keeps
+  // in a floating-point register, costs less where the value stays in one.
+  return negative ? -magnitude : magnitude;
 }
 
 // The binary32 nearest to significand * 2^(exponent - 63) (its top bit set), or to a value above

@@ -40,6 +40,19 @@ constexpr U128 add(U128 a, U128 b) {
   return {a.hi + b.hi + (lo < a.lo ? 1 : 0), lo};
 }
 
+// A dividend for a quotient with its top bit set: for n and d with their top bits set (so that
+// n / d lies in (1/2, 2)), n * 2^64, or n * 2^63 when n >= d, so that the quotient by d lies in
+// [2^63, 2^64). `shift` says which: 64 or 63.
+struct ScaledDividend {
+  U128 value;
+  int shift;
+};
+
+constexpr ScaledDividend scaled_dividend(std::uint64_t n, std::uint64_t d) {
+  const std::uint64_t not_below = n >= d ? 1 : 0;
+  return {{n >> not_below, (n << 63) & (0 - not_below)}, 64 - static_cast<int>(not_below)};
+}
+
 struct QuotientRemainder {
   std::uint64_t quotient;
   std::uint64_t remainder;

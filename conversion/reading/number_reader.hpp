@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/reading/byte_source.hpp"
 #include "conversion/reading/characters.hpp"
 #include "conversion/reading/decimal.hpp"
@@ -60,7 +61,7 @@ inline std::optional<float> read_short_number(Source& in) {
       !detail::continues_number[static_cast<unsigned char>(*text->end)]) {
     const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
     in.consume_to(text->end);
-    return negative ? -magnitude : magnitude;
+    return with_sign(magnitude, negative);
   }
   const std::optional<ShortNumber> number = read_short_digits(p, in.buffered_end(), negative);
   if (!number) return std::nullopt;
@@ -138,8 +139,8 @@ ReadResult read_number_bytewise(Source& in) {
       }
     }
   }
-  const std::uint32_t sign_bit = negative ? 0x80000000 : 0;
-  result.value = std::bit_cast<float>(binary64_to_binary32(decimal.binary64_bits()) | sign_bit);
+  result.value = std::bit_cast<float>(
+      with_sign<Binary32>(binary64_to_binary32(decimal.binary64_bits()), negative));
   return result;
 }
 

@@ -78,18 +78,15 @@ constexpr LeadingBits short_decimal_bits(std::uint64_t n, int q) {
     x.exponent += q;
     return x;
   }
-  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, their quotient
-  // lies in (1/2, 2), so (n * 2^64 or n * 2^63) / 5^k has exactly 64 bits, and its remainder
-  // tells whether anything is left.
+  // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, the quotient of
+  // the scaled dividend has exactly 64 bits, and its remainder tells whether anything is left.
   const int k = -q;
   const ScaledPowerOfFive& d = scaled_powers[static_cast<std::size_t>(k)];
   const int zeros = std::countl_zero(n);
   const std::uint64_t normalized = n << zeros;
-  const std::uint64_t at_least_divisor = normalized >= d.divisor.value() ? 1 : 0;
-  const U128 numerator{normalized >> at_least_divisor, (normalized << 63) & (0 - at_least_divisor)};
-  const int numerator_shift = 64 - static_cast<int>(at_least_divisor);
-  const QuotientRemainder qr = d.divisor.divide(numerator);
-  return {qr.quotient, d.shift - zeros - k - numerator_shift, qr.remainder != 0};
+  const ScaledDividend numerator = scaled_dividend(normalized, d.divisor.value());
+  const QuotientRemainder qr = d.divisor.divide(numerator.value);
+  return {qr.quotient, d.shift - zeros - k - numerator.shift, qr.remainder != 0};
 }
 
 }  // namespace detail

@@ -20,8 +20,8 @@ std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, b
       detail::continues_number[static_cast<unsigned char>(*p)]) {
     return std::nullopt;
   }
-  const std::uint32_t sign_bit = negative ? Binary32::sign_bit : 0;
-  return ShortNumber{std::bit_cast<float>(short_decimal_to_binary32(n, q) | sign_bit), p};
+  return ShortNumber{
+      std::bit_cast<float>(with_sign<Binary32>(short_decimal_to_binary32(n, q), negative)), p};
 }
 
 }  // namespace conv

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/reading/characters.hpp"
 #include "conversion/reading/digit_scan.hpp"
 #include "conversion/reading/short_decimal.hpp"
@@ -81,7 +82,7 @@ inline std::optional<float> short_text_value(const char* from, const char* end) 
   if (*p == '-' || *p == '+') ++p;
   if (const std::optional<SevenDigitText> text = take_seven_digits(p); text && text->end == end) {
     const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
-    return negative ? -magnitude : magnitude;
+    return with_sign(magnitude, negative);
   }
   const std::optional<ShortNumber> number = read_short_digits(p, end + 1, negative);
   if (!number || number->end != end) return std::nullopt;

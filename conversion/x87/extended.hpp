@@ -97,17 +97,14 @@ constexpr Extended multiply(Extended a, Extended b) {
 
 constexpr Extended divide(Extended a, const ExtendedDivisor& b) {
   const std::uint64_t d = b.significand.value();
-  // The dividend is scaled by 2^64, or by 2^63 when a >= d, so that the quotient lands in
-  // [2^63, 2^64).
-  const std::uint64_t not_below = a.significand >= d ? 1 : 0;
-  const U128 dividend{a.significand >> not_below, (a.significand << 63) & (0 - not_below)};
-  const QuotientRemainder qr = b.significand.divide(dividend);
+  const ScaledDividend dividend = scaled_dividend(a.significand, d);
+  const QuotientRemainder qr = b.significand.divide(dividend.value);
   // The remainder against the rest of the divisor (d - r cannot overflow) says whether the
   // dropped part is above, at or below one half.
   const std::uint64_t rest_of_divisor = d - qr.remainder;
   return detail::round_up_by(
       qr.quotient, round_half_even_up(qr.remainder, rest_of_divisor, qr.quotient),
-      a.exponent - b.exponent - 1 + static_cast<std::int32_t>(not_below), a.negative != b.negative);
+      a.exponent - b.exponent + 63 - dividend.shift, a.negative != b.negative);
 }
 
 // divide(a, hundred) for the one divisor tesk uses, without the general division: the hundred's
@@ -129,8 +126,8 @@ constexpr Extended divide_by_hundred(Extended a) {
 }
 
 constexpr std::uint32_t round_to_binary32(Extended value) {
-  return (value.negative ? Binary32::sign_bit : 0) |
-         conv::round_to_binary32(value.significand, value.exponent, false);
+  return with_sign<Binary32>(conv::round_to_binary32(value.significand, value.exponent, false),
+                             value.negative);
 }
 
 // Applies an operation on extended values to a binary32, the special values aside: zeros and
