@@ -59,7 +59,8 @@ step() {
 # passed on by hand.)
 build_native() {
   if [[ ! -f $native/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$native" -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON || return
+    cmake -S "$root" -B "$native" -DTESK_VARU_BENCHMARKS=OFF \
+      -DTESK_VARU_WARNINGS_AS_ERRORS=ON || return
   fi
   cmake --build "$native" -j"$jobs" --target program_tests tesk varu
 }
@@ -87,9 +88,9 @@ build_gtest() {
 
 build_target() {
   local toolchain=$1 build=$2
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_BENCHMARKS=OFF \
-    -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" -DWARNINGS_AS_ERRORS=ON \
-    -DPROGRAM_TESTS=OFF >/dev/null || return
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTESK_VARU_BENCHMARKS=OFF \
+    -DGTest_DIR="$build/gtest-prefix/lib/cmake/GTest" -DTESK_VARU_WARNINGS_AS_ERRORS=ON \
+    -DTESK_VARU_PROGRAM_TESTS=OFF >/dev/null || return
   cmake --build "$build" -j"$jobs"
 }
 
@@ -108,26 +109,33 @@ stop_wine() {
   WINEPREFIX=$build/wine-prefix wineserver -k || true
 }
 
-# Under wine, one of many programs started at once sometimes fails to start (empty output,
-# status 1), as with the whole-program tests below: failed tests get one more run, one at a time,
-# and a real fault fails again.
+# Under wine, and with an emulator started many times at once on a loaded machine, one of many
+# programs sometimes fails to start (empty output, status 1; once in a few thousand runs). So the
+# tests that failed get one more run, one at a time, and a real fault fails again: this runs the
+# command that reruns them (named after the announcement), and its status is the step's.
+run_failed_once_more() {
+  local which=$1
+  shift
+  echo "== running the failed tests once more, one at a time${which:+: $which}"
+  "$@"
+}
+
 unit_tests() {
   local build=$1
   ctest --test-dir "$build" -j"$jobs" --output-on-failure && return 0
-  echo "== running the failed tests once more, one at a time"
-  ctest --test-dir "$build" --rerun-failed --output-on-failure
+  run_failed_once_more "" ctest --test-dir "$build" --rerun-failed --output-on-failure
 }
 
-# The whole-program tests are not built for the targets (PROGRAM_TESTS=OFF): they are POSIX-only,
-# and the native ones test the cross-built programs just as well, started through the emulator.
-# They run in one shard per core, each with its own log.
+# The whole-program tests are not built for the targets (TESK_VARU_PROGRAM_TESTS=OFF): they are
+# POSIX-only, and the native ones test the cross-built programs just as well, started through the
+# emulator. They run in one shard per core, each with its own log.
 program_tests() {
   local build=$1 suffix=$2 emulator=$3 line_end=$4 filter=$5
   local shard pids=() status=0
+  local environment=(TESK_PROGRAM="$build/tesk$suffix" VARU_PROGRAM="$build/varu$suffix"
+    PROGRAM_EMULATOR="$emulator" PROGRAM_LINE_END="$line_end")
   for ((shard = 0; shard < jobs; shard++)); do
-    TESK_PROGRAM=$build/tesk$suffix VARU_PROGRAM=$build/varu$suffix \
-      PROGRAM_EMULATOR=$emulator PROGRAM_LINE_END=$line_end \
-      GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
+    env "${environment[@]}" GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
       "$native/program_tests" --gtest_filter="$filter" >"$build/program_tests.$shard.log" 2>&1 &
     pids+=($!)
   done
@@ -136,18 +144,12 @@ program_tests() {
   done
   if ((status != 0)); then
     cat "$build"/program_tests.*.log
-    # An emulator started many times at once on a loaded machine has been seen to fail to start
-    # a program once in a few thousand runs (wine: empty output, status 1). The failed tests get
-    # one more run, alone; a real fault fails again.
     local failed
     failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ,]*\).*/\1/p' "$build"/program_tests.*.log | sort -u |
       paste -sd: -)
     if [[ -n $failed ]]; then
-      echo "== running the failed tests once more, one at a time: $failed"
-      TESK_PROGRAM=$build/tesk$suffix VARU_PROGRAM=$build/varu$suffix \
-        PROGRAM_EMULATOR=$emulator PROGRAM_LINE_END=$line_end \
-        "$native/program_tests" --gtest_filter="$failed" >"$build/program_tests.again.log" 2>&1 &&
-        status=0
+      run_failed_once_more "$failed" env "${environment[@]}" "$native/program_tests" \
+        --gtest_filter="$failed" >"$build/program_tests.again.log" 2>&1 && status=0
       cat "$build/program_tests.again.log"
     fi
   fi

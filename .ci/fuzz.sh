@@ -23,7 +23,7 @@ seconds_each=$(( (seconds + ${#targets[@]} - 1) / ${#targets[@]} ))
 # under the targets guides the fuzzers too; only the fuzzers themselves are built and linked.
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFUZZING=ON -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON \
+  -DTESK_VARU_FUZZING=ON -DTESK_VARU_BENCHMARKS=OFF -DTESK_VARU_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_CXX_FLAGS="$sanitizers -fno-omit-frame-pointer"
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzzer}"
 

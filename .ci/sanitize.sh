@@ -16,7 +16,7 @@ jobs=$(nproc)
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 rm -rf "$build"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_BENCHMARKS=OFF -DWARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS="$flags"
+  -DTESK_VARU_BENCHMARKS=OFF -DTESK_VARU_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS="$flags"
 cmake --build "$build" -j"$jobs"
 
 # The facts of the platform first, so that a failure below explains itself.

@@ -3,10 +3,11 @@
 // processor overlaps the numbers' work; only the output position carries from one number to the
 // next.
 //
-//   1. text_positions.hpp  where the texts end: separators found 64 bytes at a time;
-//   2. short_text.hpp      each text's value, read from the end of the one before;
-//   3. the conversion      each value's answer (the program's own, compiled in);
-//   4. answer_text.hpp     each line: the prompt and the lead, the answer text, the line end.
+//   1. text_ends.hpp        where the texts end: separators found 64 bytes at a time;
+//   2. short_text.hpp       each text's value, read from the end of the one before;
+//   3. the conversion       each value's answer (the program's own, compiled in);
+//   4. prompt_and_lead.hpp  each line: the prompt and the lead in one copy, then the answer text
+//                           (answer_text.hpp) and the line end.
 //
 // Promise: the same output and the same bytes taken from the input as the general path, one
 // number at a time, would give. The batch stops before the first text that is not of the short

@@ -1,6 +1,7 @@
 // Where the texts in buffered input end: the first byte of 0x20 or below (white space, or another
-// control byte) after a run of other bytes, found 64 bytes at a time with a few bit operations per
-// eight bytes. The first stage of the bulk path: it looks at nothing else, so that no text's end
+// control byte) after a run of other bytes, found 64 bytes at a time: sixteen bytes a compare
+// where the processor has SSE2 (every x86-64 does), and elsewhere, as the fallback, a few bit
+// operations per eight bytes. The first stage of the bulk path: it looks at nothing else, so that no text's end
 // waits for the text before it to be read; the next stage checks what lies between the ends.
 //
 // Promise: the same ends, in order, as a scan byte by byte; an end counts only when it lies before
