@@ -7,8 +7,10 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS tesk varu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(FILES man/tesk.1 man/varu.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manuals)
+install(TARGETS ${TESK_VARU_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+list(TRANSFORM TESK_VARU_PROGRAMS PREPEND man/ OUTPUT_VARIABLE manual_pages)
+list(TRANSFORM manual_pages APPEND .1)
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manuals)
 
 # Directories created by the install get the usual 0755 whatever the packager's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -25,8 +27,9 @@ function(install_gzipped source target)
   install(SCRIPT cmake/debian/install_gzipped.cmake COMPONENT debian EXCLUDE_FROM_ALL)
 endfunction()
 
-install_gzipped(man/tesk.1 ${CMAKE_INSTALL_MANDIR}/man1/tesk.1.gz)
-install_gzipped(man/varu.1 ${CMAKE_INSTALL_MANDIR}/man1/varu.1.gz)
+foreach(program IN LISTS TESK_VARU_PROGRAMS)
+  install_gzipped(man/${program}.1 ${CMAKE_INSTALL_MANDIR}/man1/${program}.1.gz)
+endforeach()
 install_gzipped(cmake/debian/changelog ${DEBIAN_DOC_DIR}/changelog.Debian.gz)
 install(FILES cmake/debian/copyright DESTINATION ${DEBIAN_DOC_DIR} COMPONENT debian
         EXCLUDE_FROM_ALL)
