@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,10 +76,8 @@ int run_conversion_loop(std::string_view name, std::string_view prompt, Convert 
       continue;
     }
     value = read.value;
-    char* const line = out->reserve(max_answer_line);
-    std::memcpy(line, PromptAndLead::answer_lead.data(), PromptAndLead::answer_lead.size());
-    char* const end =
-        put_answer_and_line_end(convert(value), line + PromptAndLead::answer_lead.size());
+    char* const line = out->reserve(PromptAndLead::line_room);
+    char* const end = texts.put_answer_line(PromptAndLead::From::lead, convert(value), line);
     out->commit(static_cast<std::size_t>(end - line));
     out->flush_if_terminal();
   }

@@ -26,7 +26,7 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
                        const PromptAndLead& texts, char* out) {
   for (std::size_t i = 0; i < count; ++i) {
-    out = put_answer_and_line_end(answers[i], texts.put_prompt_and_lead(out));
+    out = texts.put_answer_line(PromptAndLead::From::prompt, answers[i], out);
   }
   return out;
 }

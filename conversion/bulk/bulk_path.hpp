@@ -28,9 +28,7 @@ namespace conv {
 
 inline constexpr std::size_t bulk_batch_size = 64;
 
-// The room one line takes in the bulk path, where fixed-size stores may write past its end.
-inline constexpr std::size_t bulk_line_room = PromptAndLead::block_size + max_answer_text + 1;
-static_assert(bulk_batch_size * bulk_line_room <= output_block_size);
+static_assert(bulk_batch_size * PromptAndLead::line_room <= output_block_size);
 // The first stage reads 64 bytes from any position up to the buffered end.
 static_assert(InputBuffer::readable_past >= 64);
 
@@ -42,8 +40,8 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
                              std::array<float, bulk_batch_size>& values);
 
-// Stage 4: the lines of `count` answers at `out`, with room for count * bulk_line_room bytes;
-// returns their end.
+// Stage 4: the lines of `count` answers at `out`, with room for count * PromptAndLead::line_room
+// bytes; returns their end.
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
                        const PromptAndLead& texts, char* out);
 
@@ -59,7 +57,7 @@ std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out
   if (count == 0) return std::nullopt;
   std::array<float, bulk_batch_size> answers;
   for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
-  char* const start = out.reserve(count * bulk_line_room);
+  char* const start = out.reserve(count * PromptAndLead::line_room);
   out.commit(static_cast<std::size_t>(put_answer_lines(answers, count, texts, start) - start));
   // The byte after the last text stays, as the reader leaves it.
   in.consume_to(begin + ends.offsets[count - 1]);

@@ -1,5 +1,5 @@
-// The fixed texts of the output lines, and the answer line's end: the prompt, the answer lead
-// ("  Ans:"), the answer text and the line end.
+// The answer line: the prompt, the answer lead ("  Ans:"), the answer text and the line end, by
+// one call for both the bulk path and the general one.
 #pragma once
 
 #include <array>
@@ -29,27 +29,32 @@ class PromptAndLead {
 
   std::string_view prompt() const { return prompt_; }
 
-  // The prompt and the lead at `out`, with room for block_size bytes; returns their end.
-  char* put_prompt_and_lead(char* out) const {
-    std::memcpy(out, block_.data(), block_size);
-    return out + prompt_.size() + answer_lead.size();
+  // Where an answer line starts: at the prompt, when the prompt goes out with its line (the bulk
+  // path), or at the lead, when the prompt went out before the read.
+  enum class From { prompt, lead };
+
+  // The room an answer line takes at most: the fixed-size stores of the block and of the answer
+  // text may write past the line's end, never past this.
+  static constexpr std::size_t line_room = block_size + max_answer_text + 1;
+
+  // The answer line for `answer` at `out`, with room for line_room bytes: the prompt and the lead
+  // or the lead alone, the answer text and the line end. Returns the line's end.
+  char* put_answer_line(From from, float answer, char* out) const {
+    if (from == From::prompt) {
+      std::memcpy(out, block_.data(), block_size);
+      out += prompt_.size() + answer_lead.size();
+    } else {
+      std::memcpy(out, answer_lead.data(), answer_lead.size());
+      out += answer_lead.size();
+    }
+    out += write_answer_text(answer, out);
+    *out = '\n';
+    return out + 1;
   }
 
  private:
   std::string_view prompt_;
   std::array<char, block_size> block_{};
 };
-
-// The longest answer line after the prompt.
-inline constexpr std::size_t max_answer_line =
-    PromptAndLead::answer_lead.size() + max_answer_text + 1;
-
-// The answer text and the line end at `out`, with room for max_answer_text + 1 bytes; returns
-// their end.
-inline char* put_answer_and_line_end(float answer, char* out) {
-  out += write_answer_text(answer, out);
-  *out = '\n';
-  return out + 1;
-}
 
 }  // namespace conv

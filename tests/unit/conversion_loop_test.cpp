@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -265,14 +266,20 @@ TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
   }
 }
 // The prompt and the answer lead go out as one block of fixed size: the longest prompt that fits
-// keeps the lead whole, and a longer one is refused rather than cut.
+// keeps the lead whole, and a longer one is refused rather than cut. The longest answer text
+// fills the line's room with either start.
 TEST(PromptAndLead, PromptFitsItsBlockOrIsRefused) {
+  using From = conv::PromptAndLead::From;
   const std::string longest(conv::PromptAndLead::max_prompt, 'p');
   const conv::PromptAndLead texts(longest);
-  std::string block(conv::PromptAndLead::block_size, '#');
-  const char* const end = texts.put_prompt_and_lead(block.data());
-  EXPECT_EQ(std::string(block.data(), static_cast<std::size_t>(end - block.data())),
-            longest + "  Ans:");
+  const float widest = -std::numeric_limits<float>::max();
+  const std::string answer = "  Ans:-340282346638528859811704183484516925440.000000\n";
+  for (const From from : {From::prompt, From::lead}) {
+    std::string line(conv::PromptAndLead::line_room, '#');
+    const char* const end = texts.put_answer_line(from, widest, line.data());
+    EXPECT_EQ(std::string(line.data(), static_cast<std::size_t>(end - line.data())),
+              (from == From::prompt ? longest : "") + answer);
+  }
   EXPECT_THROW(conv::PromptAndLead(longest + "p"), std::length_error);
 }
 
