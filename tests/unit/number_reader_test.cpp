@@ -1,6 +1,7 @@
 #include "conversion/reading/number_reader.hpp"
 
 #include "conversion/io/byte_streams.hpp"
+#include "tests/fake_console.hpp"
 #include "tests/string_source.hpp"
 #include "tests/support.hpp"
 
@@ -21,37 +22,21 @@ using conv::ReadOutcome;
 using conv::StringSource;
 using support::bits;
 
-// Reads of a text in pieces of a given size through the system-call table; the table holds plain
-// function pointers, so the text in use is reached through a pointer of this file's own.
-struct ByteByByteReads;
-ByteByByteReads* active_reads = nullptr;
-
+// Reads of a text in pieces of a given size, from the fake console.
 struct ByteByByteReads {
-  std::string_view text;
-  std::size_t piece;
-  std::size_t next = 0;
+  fake::Console console;
+  fake::Use use{console};
 
-  ByteByByteReads(std::string_view t, std::size_t p) : text(t), piece(p) { active_reads = this; }
-  ~ByteByByteReads() { active_reads = nullptr; }
-
-  conv::SystemCalls calls() const {
-    return {.read = [](int, char* buffer, std::size_t capacity) -> conv::IoResult {
-              ByteByByteReads& r = *active_reads;
-              const std::size_t size = std::min({capacity, r.piece, r.text.size() - r.next});
-              std::memcpy(buffer, r.text.data() + r.next, size);
-              r.next += size;
-              return {size, 0};
-            },
-            .write_all = nullptr,
-            .is_terminal = nullptr,
-            .close = nullptr,
-            .seek_back = nullptr,
-            .prepare_block_output = nullptr};
+  ByteByByteReads(std::string_view text, std::size_t piece) {
+    console.input = text;
+    console.piece_size = piece;
   }
+
+  const conv::SystemCalls& calls() const { return fake::system_calls; }
 
   // How much of the text the reader has taken: what was handed out less what is still buffered.
   std::size_t taken_by(const conv::InputBuffer& in) const {
-    return next - static_cast<std::size_t>(in.buffered_end() - in.buffered_begin());
+    return console.delivered() - static_cast<std::size_t>(in.buffered_end() - in.buffered_begin());
   }
 };
 
