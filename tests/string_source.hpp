@@ -14,7 +14,7 @@ class StringSource {
   explicit StringSource(std::string_view text) : text_(text) {}
 
   int peek() const {
-    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : end_of_input;
+    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : no_more_bytes;
   }
   void advance() { ++next_; }
 

@@ -31,7 +31,7 @@ class InputBuffer {
   InputBuffer(const SystemCalls& calls, int descriptor) : calls_(calls), descriptor_(descriptor) {}
 
   int peek() {
-    if (next_ == end_ && !refill()) return end_of_input;
+    if (next_ == end_ && !refill()) return no_more_bytes;
     return static_cast<unsigned char>(buffer_[next_]);
   }
   void advance() { ++next_; }

@@ -6,10 +6,10 @@
 
 namespace conv {
 
-// What peek() returns at the end of the input.
-inline constexpr int end_of_input = -1;
+// What peek() returns when the input has no more bytes: outside the byte values 0-255.
+inline constexpr int no_more_bytes = -1;
 
-// peek() returns the next byte (0-255) without taking it, or end_of_input; advance() takes it.
+// peek() returns the next byte (0-255) without taking it, or no_more_bytes; advance() takes it.
 template <class Source>
 concept ByteSource = requires(Source& in) {
   { in.peek() } -> std::same_as<int>;

@@ -9,17 +9,13 @@
 #include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/numeric/wide_int.hpp"
 #include "conversion/reading/decimal_big_unsigned.hpp"
+#include "conversion/reading/powers_of_five.hpp"
 #include "conversion/reading/short_decimal.hpp"
 
 namespace conv {
 namespace {
 
-constexpr int max_small_power = short_decimal_max_exponent;
-using detail::leading_bits;
-using detail::power_of_five;
-using detail::ScaledPowerOfFive;
-using detail::short_decimal_bits;
-constexpr const auto& divisors = detail::scaled_powers;
+constexpr int max_small_power = max_exact_power_of_five;
 
 // The binary64 nearest to x (ties to even).
 std::uint64_t round_to_binary64(LeadingBits x) {
@@ -72,8 +68,8 @@ LeadingBits scaled_down(BigUnsigned& d, int k) {
   bool truncated = false;
   int t = 0;
   for (int left = k; left > 0; left -= max_small_power) {
-    const ScaledPowerOfFive& divisor =
-        divisors[static_cast<std::size_t>(left < max_small_power ? left : max_small_power)];
+    const ScaledPowerOfFive& divisor = scaled_powers_of_five[static_cast<std::size_t>(
+        left < max_small_power ? left : max_small_power)];
     truncated = d.divide(divisor.divisor) || truncated;
     t += divisor.shift;
   }
@@ -86,7 +82,7 @@ LeadingBits scaled_down(BigUnsigned& d, int k) {
 }  // namespace
 
 std::uint64_t short_decimal_to_binary64(std::uint64_t n, int q) {
-  return n == 0 ? 0 : round_to_binary64(short_decimal_bits(n, q));
+  return n == 0 ? 0 : round_to_binary64(short_decimal_leading_bits(n, q));
 }
 
 std::uint64_t Decimal::binary64_bits() const {
@@ -118,7 +114,7 @@ std::uint64_t Decimal::binary64_bits() const {
 
   BigUnsigned d;
   for (int i = 0; i < count;) {
-    // At most 19 digits at a time: 10^19 < 2^64.
+    // As many digits at a time as always fit one limb.
     std::uint64_t chunk = 0;
     std::uint64_t scale = 1;
     for (int j = 0; j < leading_digits && i < count; ++j, ++i) {

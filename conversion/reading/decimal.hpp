@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "conversion/reading/digit_scan.hpp"
 #include "conversion/reading/short_decimal.hpp"
 
 namespace conv {
@@ -53,9 +54,8 @@ class Decimal {
   // decide a binary64 result and the length of any text that can be read, and small enough that
   // a position plus an exponent cannot overflow.
   static constexpr std::int64_t count_limit = 1'000'000'000'000'000'000;
-  // The leading significant digits gathered into one integer for the short cases;
-  // 10^19 - 1 < 2^64.
-  static constexpr int leading_digits = 19;
+  // The leading significant digits gathered into one integer for the short cases.
+  static constexpr int leading_digits = digits_in_64_bits;
 
   // The number is 0.d1 d2 d3 ... * 10^(point_ + exponent) with d1 its first nonzero digit.
   std::uint64_t leading_ = 0;       // d1 ... d19 (fewer when there are fewer)

@@ -12,6 +12,9 @@
 
 namespace conv {
 
+// The most decimal digits that always fit one 64-bit integer: 10^19 - 1 < 2^64 <= 10^20 - 1.
+inline constexpr int digits_in_64_bits = 19;
+
 // 10^k for the digit counts of one load, 0 to 8.
 inline constexpr std::uint64_t small_powers_of_ten[] = {1,      10,      100,      1000,     10000,
                                                         100000, 1000000, 10000000, 100000000};

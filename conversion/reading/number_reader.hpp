@@ -43,27 +43,15 @@ struct ReadResult {
   std::size_t text_length;
 };
 
-// The common case, taken straight from the buffer: white space, an optional sign, then at most 19
-// digits with at most one point among them, ended by a byte that cannot continue the number and
-// is already buffered. It reads exactly what the general reader would; anything else is left to
-// that reader, with at most the white space consumed.
+// The common case, taken straight from the buffer: white space, then a text the short cascade
+// takes (short_text.hpp), ended by a byte that is already buffered. It reads exactly what the
+// general reader would; anything else is left to that reader, with at most the white space
+// consumed.
 template <BufferedSource Source>
 inline std::optional<float> read_short_number(Source& in) {
-  const char* p = in.buffered_begin();
-  // The zero byte after the buffered bytes is not white space: the scan stops there at the latest.
-  while (detail::white_space[static_cast<unsigned char>(*p)]) ++p;
+  const char* const p = skip_white_space(in.buffered_begin());
   in.consume_to(p);
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-
-  if (const std::optional<SevenDigitText> text = take_seven_digits(p);
-      text && text->end < in.buffered_end() &&
-      !detail::continues_number[static_cast<unsigned char>(*text->end)]) {
-    const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
-    in.consume_to(text->end);
-    return with_sign(magnitude, negative);
-  }
-  const std::optional<ShortNumber> number = read_short_digits(p, in.buffered_end(), negative);
+  const std::optional<ShortNumber> number = read_short_text(p, in.buffered_end());
   if (!number) return std::nullopt;
   in.consume_to(number->end);
   return number->value;
@@ -78,22 +66,22 @@ ReadResult read_number_bytewise(Source& in) {
     in.advance();
     c = in.peek();
   }
-  if (c == end_of_input) {
+  if (c == no_more_bytes) {
     result.outcome = ReadOutcome::end_of_input;
     return result;
   }
 
   const bool negative = c == '-';
   const int sign = c;
-  if (c == '-' || c == '+') {
+  if (is_sign(c)) {
     in.advance();
     c = in.peek();
   }
-  if (!is_digit(c) && c != '.') {
+  if (!is_digit(c) && !is_point(c)) {
     // Nothing but a sign, or not even that: skip the whole text so the next read starts afresh.
     result.outcome = ReadOutcome::not_a_number;
-    if (sign == '-' || sign == '+') result.text[result.text_length++] = static_cast<char>(sign);
-    while (c != end_of_input && !is_white_space(c)) {
+    if (is_sign(sign)) result.text[result.text_length++] = static_cast<char>(sign);
+    while (c != no_more_bytes && !is_white_space(c)) {
       if (result.text_length < ReadResult::text_capacity) {
         result.text[result.text_length++] = static_cast<char>(c);
       }
@@ -108,8 +96,8 @@ ReadResult read_number_bytewise(Source& in) {
   Decimal decimal;
   enum class Part { integer, fraction, ignored };
   Part part = Part::integer;
-  while (is_digit(c) || c == '.') {
-    if (c == '.') {
+  while (is_digit(c) || is_point(c)) {
+    if (is_point(c)) {
       part = part == Part::integer ? Part::fraction : Part::ignored;
     } else if (part != Part::ignored) {
       decimal.add_digit(c - '0', part == Part::fraction);
@@ -117,19 +105,19 @@ ReadResult read_number_bytewise(Source& in) {
     in.advance();
     c = in.peek();
   }
-  if (c == 'e' || c == 'E') {
+  if (is_exponent_marker(c)) {
     // The marker always follows a digit or a point here, so it is taken.
     in.advance();
     c = in.peek();
     bool exponent_valid = part != Part::ignored;
-    if (c == '+' || c == '-' || is_digit(c)) {
+    if (is_sign(c) || is_digit(c)) {
       if (c == '-' && exponent_valid) decimal.set_exponent_negative();
       if (!is_digit(c)) {
         in.advance();
         c = in.peek();
       }
-      while (is_digit(c) || c == '.') {
-        if (c == '.') {
+      while (is_digit(c) || is_point(c)) {
+        if (is_point(c)) {
           exponent_valid = false;
         } else if (exponent_valid) {
           decimal.add_exponent_digit(c - '0');
@@ -148,7 +136,9 @@ ReadResult read_number_bytewise(Source& in) {
 template <ByteSource Source>
 ReadResult read_number(Source& in) {
   if constexpr (BufferedSource<Source>) {
-    if (in.peek() != end_of_input) {
+    // The peek() makes an emptied buffer read its next piece, so that the short reader sees the
+    // bytes; when there are none, the input has ended and the bytewise reader says so.
+    if (in.peek() != no_more_bytes) {
       if (const std::optional<float> value = read_short_number(in)) {
         return {ReadOutcome::number, *value, {}, 0};
       }

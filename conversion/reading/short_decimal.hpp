@@ -1,8 +1,10 @@
 // The short case of decimal conversion, n * 10^q with n < 2^64 and a small |q|, in the header so
-// that the bulk reader compiles it into its own loop: the tables of powers of five and the
-// rounding steps it shares with the general conversion in decimal.cpp.
+// that the bulk reader compiles it into its own loop; the general conversion in decimal.cpp takes
+// it as its quick case.
 //
-// Promise: the same exact results as the general conversion; integer arithmetic only.
+// Promise: the same exact results as the general conversion. The arithmetic is in integers, but
+// for seven_digit_decimal_value, which divides in hardware binary64 where that is exactly
+// binary64 (hardware_binary64.hpp) and falls back to the integer steps elsewhere.
 #pragma once
 
 #include <array>
@@ -16,48 +18,14 @@
 #include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/numeric/wide_int.hpp"
 #include "conversion/reading/digit_scan.hpp"
+#include "conversion/reading/powers_of_five.hpp"
 
 namespace conv {
 
-// The largest power of five below 2^64 is 5^27 = 7450580596923828125.
-inline constexpr int short_decimal_max_exponent = 27;
+// The exponents the short conversion takes: those of the exact powers of five.
+inline constexpr int short_decimal_max_exponent = max_exact_power_of_five;
 
 namespace detail {
-
-constexpr std::uint64_t power_of_five(int q) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < q; ++i) p *= 5;
-  return p;
-}
-
-inline constexpr auto powers_of_five = [] {
-  std::array<std::uint64_t, short_decimal_max_exponent + 1> powers{};
-  for (int q = 0; q <= short_decimal_max_exponent; ++q) {
-    powers[static_cast<std::size_t>(q)] = power_of_five(q);
-  }
-  return powers;
-}();
-
-// 5^q shifted up until its top bit is set, as a divisor: 5^q = divisor.value() * 2^-shift.
-struct ScaledPowerOfFive {
-  Divisor64 divisor;
-  int shift;
-};
-
-constexpr ScaledPowerOfFive scaled_power_of_five(int q) {
-  const std::uint64_t p = power_of_five(q);
-  const int shift = std::countl_zero(p);
-  return {Divisor64(p << shift), shift};
-}
-
-template <std::size_t... q>
-constexpr std::array<ScaledPowerOfFive, sizeof...(q)> scaled_powers_of_five(
-    std::index_sequence<q...>) {
-  return {scaled_power_of_five(static_cast<int>(q))...};
-}
-
-inline constexpr auto scaled_powers =
-    scaled_powers_of_five(std::make_index_sequence<std::size_t{short_decimal_max_exponent} + 1>{});
 
 // Top 64 bits of a nonzero 128-bit value.
 constexpr LeadingBits leading_bits(U128 v) {
@@ -70,26 +38,27 @@ constexpr LeadingBits leading_bits(U128 v) {
   return {(v.hi << zeros) | (v.lo >> (64 - zeros)), 64 - zeros, (v.lo << zeros) != 0};
 }
 
+}  // namespace detail
+
 // n * 10^q for nonzero n and |q| <= short_decimal_max_exponent, as its leading 64 bits.
-constexpr LeadingBits short_decimal_bits(std::uint64_t n, int q) {
+constexpr LeadingBits short_decimal_leading_bits(std::uint64_t n, int q) {
   if (q >= 0) {
     // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
-    LeadingBits x = leading_bits(multiply_64x64(n, powers_of_five[static_cast<std::size_t>(q)]));
+    LeadingBits x =
+        detail::leading_bits(multiply_64x64(n, powers_of_five[static_cast<std::size_t>(q)]));
     x.exponent += q;
     return x;
   }
   // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, the quotient of
   // the scaled dividend has exactly 64 bits, and its remainder tells whether anything is left.
   const int k = -q;
-  const ScaledPowerOfFive& d = scaled_powers[static_cast<std::size_t>(k)];
+  const ScaledPowerOfFive& d = scaled_powers_of_five[static_cast<std::size_t>(k)];
   const int zeros = std::countl_zero(n);
   const std::uint64_t normalized = n << zeros;
   const ScaledDividend numerator = scaled_dividend(normalized, d.divisor.value());
   const QuotientRemainder qr = d.divisor.divide(numerator.value);
   return {qr.quotient, d.shift - zeros - k - numerator.shift, qr.remainder != 0};
 }
-
-}  // namespace detail
 
 // n * 10^q rounded to the nearest binary64 and that rounded on to binary32 (ties to even both
 // times), for n < 10^19 and |q| <= 19, where the result is always normal or zero: the same as
@@ -99,7 +68,7 @@ constexpr std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
   // 10^-19 <= x < 10^38 lies inside the normal binary32 range, so the two roundings are plain
   // shifts: 11 bits off for binary64 (with the remainder's say), then 29 exact bits for binary32.
   // A carry to 2^53 or 2^24 lands on the next power of two and raises the exponent by itself.
-  const LeadingBits x = detail::short_decimal_bits(n, q);
+  const LeadingBits x = short_decimal_leading_bits(n, q);
   const std::uint64_t binary64_significand = shift_right_rounded(x.significand, 11, x.truncated);
   const std::uint64_t significand = shift_right_rounded(binary64_significand, 29, false);
   return pack<Binary32>(x.exponent + 63, significand);  // x lies in [2^(e + 63), 2^(e + 64))

@@ -3,7 +3,7 @@
 namespace conv {
 
 std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, bool negative) {
-  // More than 19 digits wrap n around (harmlessly: unsigned) and are sent back below.
+  // Too many digits wrap n around (harmlessly: unsigned) and are sent back below.
   std::uint64_t n = 0;
   const char* const integer = p;
   p = take_digits(p, n);
@@ -15,9 +15,8 @@ std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, b
     q = -static_cast<int>(p - fraction);
     digits -= q;
   }
-  constexpr std::ptrdiff_t max_digits = 19;  // 10^19 - 1 < 2^64
-  if (p >= limit || digits == 0 || digits > max_digits ||
-      detail::continues_number[static_cast<unsigned char>(*p)]) {
+  if (p >= limit || digits == 0 || digits > digits_in_64_bits ||
+      continues_significand_bytes[static_cast<unsigned char>(*p)]) {
     return std::nullopt;
   }
   return ShortNumber{

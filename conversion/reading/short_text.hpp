@@ -1,6 +1,6 @@
 // Number texts of the common short kind, read straight from buffered bytes: an optional sign, then
-// digits with at most one point among them. Both the buffered reader and the bulk path's second
-// stage take them here; anything else goes to the general reader.
+// digits with at most one point among them. One cascade takes them, for both the buffered reader
+// and the bulk path's second stage; anything else goes to the general reader.
 //
 // Promise: exactly the value and the extent the general reader gives such a text. Eight bytes must
 // be readable from every position up to the byte that ends the text.
@@ -34,7 +34,7 @@ inline const char* take_digits(const char* p, std::uint64_t& n) {
 // their value as an integer, how many of them follow the point, and where the text ends (at the
 // first byte that is not one of its digits or its point).
 struct SevenDigitText {
-  std::uint32_t digits;
+  std::uint32_t significand;
   int fraction_digits;
   const char* end;
 };
@@ -65,26 +65,51 @@ struct ShortNumber {
   const char* end;  // the byte after the text
 };
 
-// After the sign, for longer texts: at most 19 digits with at most one point among them, taken by
-// runs of eight, ended before `limit` by a byte that cannot continue a number: its value and where
-// it ends; nothing when the text is not of this kind. Out of line, so that the common case stays
-// small enough to be compiled into the loop.
+// After the sign, for longer texts: up to digits_in_64_bits digits with at most one point among
+// them, taken by runs of eight, ended before `limit` by a byte that cannot continue a number: its
+// value and where it ends; nothing when the text is not of this kind. Out of line, so that the
+// common case stays small enough to be compiled into the loop.
 std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, bool negative);
+
+// The short cascade, at p (after any white space): the sign, then up to seven digits without a
+// loop, then up to digits_in_64_bits by runs. A text is taken only when the byte after it lies
+// before `limit` and cannot continue the number, so that the general reader would stop there too.
+// `ends_at` is the caller's own form of that test for the first step, which it may know cheaper
+// (the bulk path knows where the text ends); it must accept no more than the test above.
+template <class EndTest>
+inline std::optional<ShortNumber> read_short_text(const char* p, const char* limit,
+                                                  EndTest ends_at) {
+  const bool negative = *p == '-';
+  if (is_sign(*p)) ++p;
+  if (const std::optional<SevenDigitText> text = take_seven_digits(p); text && ends_at(text->end)) {
+    const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
+    return ShortNumber{with_sign(magnitude, negative), text->end};
+  }
+  return read_short_digits(p, limit, negative);
+}
+
+// The same with the plain test: before `limit`, and not a byte that continues a number.
+inline std::optional<ShortNumber> read_short_text(const char* p, const char* limit) {
+  return read_short_text(p, limit, [limit](const char* end) {
+    return end < limit && !continues_significand_bytes[static_cast<unsigned char>(*end)];
+  });
+}
+
+// Where the white space from p on ends. The scan needs no bound: a buffer's bytes are followed by
+// a zero byte, which is not white space.
+inline const char* skip_white_space(const char* p) {
+  while (white_space_bytes[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 // The bulk path's second stage: the value of the text that ends at `end`, where white space from
 // `from` on comes first (the bytes between the previous text and this one), when the general
 // reader, reading from `from`, would take exactly that text as a number. Nothing otherwise: the
 // bytes before the text are not all white space, or the text is not of the short kind.
 inline std::optional<float> short_text_value(const char* from, const char* end) {
-  const char* p = from;
-  while (detail::white_space[static_cast<unsigned char>(*p)]) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (const std::optional<SevenDigitText> text = take_seven_digits(p); text && text->end == end) {
-    const float magnitude = seven_digit_decimal_value(text->digits, text->fraction_digits);
-    return with_sign(magnitude, negative);
-  }
-  const std::optional<ShortNumber> number = read_short_digits(p, end + 1, negative);
+  // The byte at `end` is 0x20 or below, so nothing can continue the number there.
+  const std::optional<ShortNumber> number =
+      read_short_text(skip_white_space(from), end + 1, [end](const char* at) { return at == end; });
   if (!number || number->end != end) return std::nullopt;
   return number->value;
 }

@@ -33,7 +33,7 @@ class PiecewiseSource {
       : input_(input), piece_length_(piece_length) {}
 
   int peek() {
-    if (next_ == piece_.size() && !refill()) return conv::end_of_input;
+    if (next_ == piece_.size() && !refill()) return conv::no_more_bytes;
     return static_cast<unsigned char>(piece_[next_]);
   }
   void advance() { ++next_; }
