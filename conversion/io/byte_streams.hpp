@@ -5,7 +5,7 @@
 // Promise: input is read in whatever pieces the descriptor delivers, never waiting for more than
 // is there, and what was read but not taken can be given back to a regular file. Output errors
 // are remembered (the first one) rather than reported at once; after one, nothing more is
-// written and the input is read no further.
+// written (and the loop, which asks `failed`, reads no further).
 #pragma once
 
 #include <cstddef>
@@ -45,9 +45,6 @@ class InputBuffer {
   // The error that ended the input early, or 0.
   int error() const { return error_; }
 
-  // Reads nothing more from the descriptor: what is buffered is still taken, then the input ends.
-  void stop() { finished_ = true; }
-
   // Gives the bytes read but not taken back to the descriptor (see SystemCalls::seek_back), so
   // that the next reader of a file starts right after the last byte taken. Returns 0 or the error.
   int give_back() {
@@ -81,15 +78,10 @@ class InputBuffer {
   char buffer_[stream_buffer_size + readable_past] = {};
 };
 
-// A filter whose output is gone has no use for more input: the input buffer given is stopped at
-// the first failed write.
 class OutputBuffer {
  public:
-  OutputBuffer(const SystemCalls& calls, int descriptor, InputBuffer* input = nullptr)
-      : calls_(calls),
-        descriptor_(descriptor),
-        write_through_(calls.is_terminal(descriptor)),
-        input_(input) {
+  OutputBuffer(const SystemCalls& calls, int descriptor)
+      : calls_(calls), descriptor_(descriptor), write_through_(calls.is_terminal(descriptor)) {
     if (!write_through_) calls.prepare_block_output(descriptor);
   }
 
@@ -118,7 +110,6 @@ class OutputBuffer {
   void flush() {
     if (used_ != 0 && !failed()) {
       error_ = calls_.write_all(descriptor_, buffer_, used_);
-      if (failed() && input_ != nullptr) input_->stop();
     }
     used_ = 0;
   }
@@ -135,7 +126,6 @@ class OutputBuffer {
   const SystemCalls& calls_;
   int descriptor_;
   bool write_through_;
-  InputBuffer* input_;
   std::size_t used_ = 0;
   int error_ = 0;
   char buffer_[output_block_size];

@@ -94,7 +94,7 @@ const SystemCalls& platform_system_calls() {
   return platform_calls;
 }
 
-std::string error_text(int error) {
+std::string_view error_text(int error) {
   return std::strerror(error);
 }
 

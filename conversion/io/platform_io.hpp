@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "conversion/io/raw_calls.hpp"
 
@@ -57,6 +57,7 @@ class SystemCalls {
 // there.
 const SystemCalls& platform_system_calls();
 
-std::string error_text(int error);
+// The system's text for an error number.
+std::string_view error_text(int error);
 
 }  // namespace conv

@@ -2,10 +2,10 @@
 // one call for both the bulk path and the general one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 
 #include "conversion/writing/answer_text.hpp"
@@ -14,17 +14,27 @@ namespace conv {
 
 // The prompt and the answer lead side by side in one padded block, so that the bulk path writes
 // both as one fixed-size copy (a few wide moves rather than a call whose length is known only at
-// run time). The prompt must fit the block with the lead: a longer one is refused.
+// run time). The prompt must fit the block with the lead; prompts are the programs' constants, so
+// that is checked when they are compiled: a longer one does not compile.
 class PromptAndLead {
  public:
   static constexpr std::string_view answer_lead = "  Ans:";
   static constexpr std::size_t block_size = 48;
   static constexpr std::size_t max_prompt = block_size - answer_lead.size();
 
-  explicit PromptAndLead(std::string_view prompt) : prompt_(prompt) {
-    if (prompt.size() > max_prompt) throw std::length_error("prompt longer than its block");
-    std::memcpy(block_.data(), prompt.data(), prompt.size());
-    std::memcpy(block_.data() + prompt.size(), answer_lead.data(), answer_lead.size());
+  static constexpr bool fits(std::string_view prompt) { return prompt.size() <= max_prompt; }
+
+  // From a literal, as the programs pass their prompts (not explicit, so that the literal
+  // converts where a PromptAndLead is asked for).
+  template <std::size_t size>
+  consteval PromptAndLead(const char (&prompt)[size])
+      : PromptAndLead(std::string_view(prompt, size - 1)) {}
+
+  explicit consteval PromptAndLead(std::string_view prompt) : prompt_(prompt) {
+    // Not a constant expression, so a prompt too long for the block stops the compilation here.
+    if (!fits(prompt)) throw "prompt longer than its block";
+    std::copy(prompt.begin(), prompt.end(), block_.begin());
+    std::copy(answer_lead.begin(), answer_lead.end(), block_.begin() + prompt.size());
   }
 
   std::string_view prompt() const { return prompt_; }

@@ -34,7 +34,7 @@ using fake::Writes;
 
 struct Program {
   std::string_view name;
-  std::string_view prompt;
+  conv::PromptAndLead prompt;
   float (*convert)(float);
 };
 
@@ -44,7 +44,7 @@ constexpr Program varu_program{"varu",
                                "[CONV VARU] Milimeter->Mils, 0=exit:", varu::millimetres_to_mils};
 // The loop copies the prompt and the answer lead as one padded block: the shortest prompt moves
 // every answer text to another place in it.
-constexpr std::string_view short_prompt = ">";
+constexpr conv::PromptAndLead short_prompt(">");
 
 struct Settings {
   Program program;
@@ -64,7 +64,7 @@ std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
 }
 
 // The conversion as the programs pass it, known at compile time so that the loop compiles it in.
-int run_loop(const Program& program, std::string_view prompt) {
+int run_loop(const Program& program, const conv::PromptAndLead& prompt) {
   if (program.name == tesk_program.name) {
     return conv::run_conversion_loop(
         program.name, prompt, [](float x) { return tesk::mils_to_millimetres(x); },
@@ -108,7 +108,8 @@ Writes to_descriptor(const Writes& writes, int descriptor) {
 }
 
 // Reading must stop where the reference's last look falls: the loop reads the piece holding that
-// byte and no further, and meets the end of input (once) only if the reference did.
+// byte and no further, meets the end of input (once) only if the reference did, and leaves the
+// input's offset at that byte.
 void check_reading(const Settings& settings, std::string_view input,
                    const std::vector<std::size_t>& pieces, const fuzz::ReferenceRun& expected,
                    const fake::Console& console) {
@@ -129,6 +130,13 @@ void check_reading(const Settings& settings, std::string_view input,
     std::fprintf(stderr, "%zu reads at the end of input, expected %d\n",
                  static_cast<std::size_t>(end_reads), end_met ? 1 : 0);
     fail(settings, "wrong number of reads at the end of input");
+  }
+  // At a zero, what was read past the byte that ended it goes back, so that the input's offset
+  // is that byte's; at the end of input the offset is the end.
+  if (console.offset != static_cast<std::int64_t>(last_byte)) {
+    std::fprintf(stderr, "input offset %lld at the end, expected %zu\n",
+                 static_cast<long long>(console.offset), last_byte);
+    fail(settings, "wrong bytes given back to the input");
   }
 }
 
@@ -157,11 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = data[0];
   const Settings settings{(options & 2) != 0 ? varu_program : tesk_program, (options & 1) != 0,
                           options >> 2 & 3};
-  const std::string_view prompt = (options & 0x80) != 0 ? short_prompt : settings.program.prompt;
+  const conv::PromptAndLead& prompt =
+      (options & 0x80) != 0 ? short_prompt : settings.program.prompt;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   const fuzz::ReferenceRun expected =
-      fuzz::reference_loop(input, settings.program.name, prompt, settings.program.convert);
+      fuzz::reference_loop(input, settings.program.name, prompt.prompt(), settings.program.convert);
 
   fake::Console console;
   console.input = input;

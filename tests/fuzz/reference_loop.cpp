@@ -27,7 +27,9 @@ ReferenceRun reference_loop(std::string_view input, std::string_view name, std::
       break;
     }
     if (read.outcome == conv::ReadOutcome::not_a_number) {
-      write(2, conv::not_a_number_message(name, std::string_view(read.text, read.text_length)));
+      write(2, std::string(
+                   conv::not_a_number_message(name, std::string_view(read.text, read.text_length))
+                       .view()));
       run.status = 1;
       continue;
     }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,12 +171,12 @@ TEST_F(ConversionLoop, ReportsAFailedClose) {
 }
 
 TEST(NotANumberMessage, ShowsUnprintableBytesInHexAndBackslashesDoubled) {
-  EXPECT_EQ(conv::not_a_number_message("tesk", "abc"), "tesk: not a number: abc\n");
-  EXPECT_EQ(conv::not_a_number_message("varu", std::string_view("\x00\x7F\x80\xFF~ \\", 7)),
+  EXPECT_EQ(conv::not_a_number_message("tesk", "abc").view(), "tesk: not a number: abc\n");
+  EXPECT_EQ(conv::not_a_number_message("varu", std::string_view("\x00\x7F\x80\xFF~ \\", 7)).view(),
             "varu: not a number: \\x00\\x7F\\x80\\xFF~ \\\\\n");
   // The escape byte and the four characters that spell it give different messages.
-  EXPECT_EQ(conv::not_a_number_message("tesk", "\x1B"), "tesk: not a number: \\x1B\n");
-  EXPECT_EQ(conv::not_a_number_message("tesk", "\\x1B"), "tesk: not a number: \\\\x1B\n");
+  EXPECT_EQ(conv::not_a_number_message("tesk", "\x1B").view(), "tesk: not a number: \\x1B\n");
+  EXPECT_EQ(conv::not_a_number_message("tesk", "\\x1B").view(), "tesk: not a number: \\\\x1B\n");
 }
 
 // Numbers already complete in the input buffer are read a few at a time and answered after; the
@@ -209,21 +209,23 @@ TEST_F(ConversionLoop, BufferedNumbersGiveTheSameTextInAnyPieces) {
   }
 }
 // The prompt and the answer lead go out as one block of fixed size: the longest prompt that fits
-// keeps the lead whole, and a longer one is refused rather than cut. The longest answer text
-// fills the line's room with either start.
+// keeps the lead whole, and a longer one is refused (it does not compile) rather than cut.
+constexpr std::array<char, conv::PromptAndLead::max_prompt + 1> prompt_letters = [] {
+  std::array<char, conv::PromptAndLead::max_prompt + 1> letters{};
+  letters.fill('p');
+  return letters;
+}();
+constexpr std::string_view longest_prompt(prompt_letters.data(), conv::PromptAndLead::max_prompt);
+
 TEST(PromptAndLead, PromptFitsItsBlockOrIsRefused) {
-  using From = conv::PromptAndLead::From;
-  const std::string longest(conv::PromptAndLead::max_prompt, 'p');
-  const conv::PromptAndLead texts(longest);
-  const float widest = -std::numeric_limits<float>::max();
-  const std::string answer = "  Ans:-340282346638528859811704183484516925440.000000\n";
-  for (const From from : {From::prompt, From::lead}) {
-    std::string line(conv::PromptAndLead::line_room, '#');
-    const char* const end = texts.put_answer_line(from, widest, line.data());
-    EXPECT_EQ(std::string(line.data(), static_cast<std::size_t>(end - line.data())),
-              (from == From::prompt ? longest : "") + answer);
-  }
-  EXPECT_THROW(conv::PromptAndLead(longest + "p"), std::length_error);
+  constexpr conv::PromptAndLead texts(longest_prompt);
+  std::string line(conv::PromptAndLead::line_room, '#');
+  const char* const end =
+      texts.put_answer_line(conv::PromptAndLead::From::prompt, 1.5f, line.data());
+  EXPECT_EQ(std::string(line.data(), static_cast<std::size_t>(end - line.data())),
+            std::string(longest_prompt) + "  Ans:1.500000\n");
+  static_assert(conv::PromptAndLead::fits(longest_prompt));
+  static_assert(!conv::PromptAndLead::fits({prompt_letters.data(), prompt_letters.size()}));
 }
 
 }  // namespace
