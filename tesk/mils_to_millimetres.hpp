@@ -11,7 +11,8 @@ namespace tesk {
 // The two steps as they stand.
 inline float mils_to_millimetres_in_steps(float mils) {
   return conv::x87::in_extended_format(mils, [](conv::x87::Extended x) {
-    return conv::x87::divide_by_hundred(conv::x87::multiply(x, conv::x87::conversion_factor));
+    return conv::x87::divide(conv::x87::multiply(x, conv::x87::conversion_factor),
+                             conv::x87::hundred_divisor);
   });
 }
 

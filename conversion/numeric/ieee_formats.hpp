@@ -3,9 +3,8 @@
 // that applies it, and a significand and exponent packed into a bit pattern.
 //
 // Promise: every rounding to nearest, ties to even, that the library does in integer arithmetic
-// goes through round_half_even_up (divide_by_hundred, where no tie can occur, compares its
-// remainder itself; the hardware binary64 paths round in the processor); every finite binary32 or
-// binary64 built from a significand and an exponent is assembled by pack.
+// goes through round_half_even_up (the hardware binary64 paths round in the processor); every
+// finite binary32 or binary64 built from a significand and an exponent is assembled by pack.
 #pragma once
 
 #include <bit>
@@ -36,13 +35,45 @@ struct IeeeFormat {
 using Binary32 = IeeeFormat<23, 8>;
 using Binary64 = IeeeFormat<52, 11>;
 
-// A number as significand * 2^exponent with the significand's top bit set, and whether the number
-// is larger than that by less than 2^exponent: what a rounding to a narrower format starts from.
+// Exponents come in two conventions, named for the bit whose worth they give: a number's
+// lowest_bit_exponent says that it is significand * 2^lowest_bit_exponent (an integer significand),
+// its top_bit_exponent that it lies in [2^top_bit_exponent, 2^(top_bit_exponent + 1)).
+
+// A number as significand * 2^lowest_bit_exponent with the significand's top bit set, and whether
+// the number is larger than that by less than 2^lowest_bit_exponent: what a rounding to a narrower
+// format starts from.
 struct LeadingBits {
   std::uint64_t significand;
-  int exponent;
+  int lowest_bit_exponent;
   bool truncated;
+
+  constexpr int top_bit_exponent() const { return lowest_bit_exponent + 63; }
 };
+
+// Whether a bit pattern is a normal number (not zero, subnormal, infinite or NaN): fields 1 to
+// max_field - 1, in one unsigned comparison.
+template <class Format>
+constexpr bool is_normal(typename Format::Bits bits) {
+  return Format::field(bits) - 1 < Format::max_field - 1;
+}
+
+// A finite value's parts: it is significand * 2^lowest_bit_exponent, the hidden bit included for a
+// normal number; a subnormal or a zero has the lowest bit of the smallest normal numbers.
+template <class Format>
+struct Unpacked {
+  typename Format::Bits significand;
+  int lowest_bit_exponent;
+  bool negative;
+};
+
+template <class Format>
+constexpr Unpacked<Format> unpack(typename Format::Bits bits) {
+  const typename Format::Bits field = Format::field(bits);
+  const typename Format::Bits fraction = bits & Format::fraction_mask;
+  return {field == 0 ? fraction : fraction | Format::hidden_bit,
+          static_cast<int>(field == 0 ? 1 : field) - Format::bias - Format::fraction_bits,
+          (bits & Format::sign_bit) != 0};
+}
 
 // 1 when a value rounds up to nearest with ties to even: its dropped part `dropped` lies above
 // `half` (the dropped part's one half), or at it with an odd kept part. Bitwise rather than
@@ -63,15 +94,16 @@ constexpr std::uint64_t shift_right_rounded(std::uint64_t value, int shift, bool
   return kept + round_half_even_up(rest, half, kept | static_cast<std::uint64_t>(truncated));
 }
 
-// The bit pattern of the positive number whose leading bit is worth 2^exponent, with `significand`
+// The bit pattern of the positive number whose leading bit is worth 2^top_bit_exponent, with
+// `significand`
 // its bits from that one down (the hidden bit included), for exponents of the normal range; for
 // min_exponent and a significand without its hidden bit, a subnormal. The significand goes onto
 // the biased exponent less one, so that a carry out of it (rounding up to the next power of two)
 // raises the exponent by itself, and out of the largest binade gives exactly the infinity pattern.
 template <class Format>
-constexpr typename Format::Bits pack(int exponent, std::uint64_t significand) {
+constexpr typename Format::Bits pack(int top_bit_exponent, std::uint64_t significand) {
   using Bits = typename Format::Bits;
-  return (static_cast<Bits>(exponent + Format::bias - 1) << Format::fraction_bits) +
+  return (static_cast<Bits>(top_bit_exponent + Format::bias - 1) << Format::fraction_bits) +
          static_cast<Bits>(significand);
 }
 
@@ -88,20 +120,21 @@ constexpr float with_sign(float magnitude, bool negative) {
   return negative ? -magnitude : magnitude;
 }
 
-// The binary32 nearest to significand * 2^(exponent - 63) (its top bit set), or to a value above
-// that by less than one unit of its last bit when `truncated`, ties to even: through the
+// The binary32 nearest to significand * 2^(top_bit_exponent - 63) (its top bit set), or to a value
+// above that by less than one unit of its last bit when `truncated`, ties to even: through the
 // subnormals to zero, and from the largest finite value on to infinity. The sign is not set.
-constexpr std::uint32_t round_to_binary32(std::uint64_t significand, int exponent, bool truncated) {
-  if (exponent > Binary32::max_exponent) return Binary32::infinity;
+constexpr std::uint32_t round_to_binary32(std::uint64_t significand, int top_bit_exponent,
+                                          bool truncated) {
+  if (top_bit_exponent > Binary32::max_exponent) return Binary32::infinity;
   // A normal result keeps 24 of the 64 bits; each step below the normal range keeps one fewer.
-  const bool subnormal = exponent < Binary32::min_exponent;
-  const int dropped = 40 + (subnormal ? Binary32::min_exponent - exponent : 0);
+  const bool subnormal = top_bit_exponent < Binary32::min_exponent;
+  const int dropped = 40 + (subnormal ? Binary32::min_exponent - top_bit_exponent : 0);
   if (dropped > 64) return 0;  // below 2^-150: nearer to zero than to 2^-149
   const std::uint64_t rounded = shift_right_rounded(significand, dropped, truncated);
   // A subnormal's significand has no hidden bit: packed at the lowest exponent, its field is zero
   // until rounding reaches 2^-126.
   const std::uint32_t magnitude =
-      pack<Binary32>(subnormal ? Binary32::min_exponent : exponent, rounded);
+      pack<Binary32>(subnormal ? Binary32::min_exponent : top_bit_exponent, rounded);
   return magnitude < Binary32::infinity ? magnitude : Binary32::infinity;
 }
 

@@ -35,6 +35,23 @@ constexpr U128 multiply_64x64(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+// The product of two 64-bit values with their top bits set, which lies in [2^126, 2^128), moved up
+// one place when it is below 2^127, so that `high` has its top bit set and `low` holds the bits
+// below it. `carry` is 1 when no move was needed: the top bit of the product is then bit 127 and
+// its exponent one more than the factors' top bits' exponents added.
+struct NormalizedProduct {
+  std::uint64_t high;
+  std::uint64_t low;
+  int carry;
+};
+
+constexpr NormalizedProduct normalized_product(std::uint64_t a, std::uint64_t b) {
+  const U128 product = multiply_64x64(a, b);
+  const auto carry = static_cast<int>(product.hi >> 63);
+  const auto moved = static_cast<unsigned>(1 - carry);
+  return {(product.hi << moved) | ((product.lo >> 63) & moved), product.lo << moved, carry};
+}
+
 constexpr U128 add(U128 a, U128 b) {
   const std::uint64_t lo = a.lo + b.lo;
   return {a.hi + b.hi + (lo < a.lo ? 1 : 0), lo};

@@ -19,7 +19,7 @@ constexpr int max_small_power = max_exact_power_of_five;
 
 // The binary64 nearest to x (ties to even).
 std::uint64_t round_to_binary64(LeadingBits x) {
-  const int top = x.exponent + 63;  // x lies in [2^top, 2^(top + 1))
+  const int top = x.top_bit_exponent();
   if (top > Binary64::max_exponent) return Binary64::infinity;
   if (top >= Binary64::min_exponent) {
     // 53 significant bits.
@@ -46,7 +46,7 @@ LeadingBits scaled_up(BigUnsigned& d, int e) {
     d.multiply_add(power_of_five(left < max_small_power ? left : max_small_power), 0);
   }
   LeadingBits result = d.leading_bits();
-  result.exponent += e;
+  result.lowest_bit_exponent += e;
   return result;
 }
 
@@ -74,7 +74,7 @@ LeadingBits scaled_down(BigUnsigned& d, int k) {
     t += divisor.shift;
   }
   LeadingBits result = d.leading_bits();
-  result.exponent += t - k - s;
+  result.lowest_bit_exponent += t - k - s;
   result.truncated = result.truncated || truncated;
   return result;
 }
@@ -146,9 +146,9 @@ std::uint32_t binary64_to_binary32(std::uint64_t bits) {
   // The significand moved up to a set top bit (a subnormal's further, by its leading zeros).
   const std::uint64_t significand = field == 0 ? fraction : fraction | Binary64::hidden_bit;
   const int zeros = std::countl_zero(significand);
-  const int exponent =
+  const int top_bit_exponent =
       (field == 0 ? Binary64::min_exponent : field - Binary64::bias) - (zeros - 11);
-  return sign | round_to_binary32(significand << zeros, exponent, false);
+  return sign | round_to_binary32(significand << zeros, top_bit_exponent, false);
 }
 
 }  // namespace conv

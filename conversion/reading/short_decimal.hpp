@@ -46,7 +46,7 @@ constexpr LeadingBits short_decimal_leading_bits(std::uint64_t n, int q) {
     // n * 5^q < 2^64 * 2^63 is an exact 128-bit product; the 2^q goes to the exponent.
     LeadingBits x =
         detail::leading_bits(multiply_64x64(n, powers_of_five[static_cast<std::size_t>(q)]));
-    x.exponent += q;
+    x.lowest_bit_exponent += q;
     return x;
   }
   // n * 10^-k = (n / 5^k) * 2^-k. With both n and 5^k scaled to a set top bit, the quotient of
@@ -71,7 +71,7 @@ constexpr std::uint32_t short_decimal_to_binary32(std::uint64_t n, int q) {
   const LeadingBits x = short_decimal_leading_bits(n, q);
   const std::uint64_t binary64_significand = shift_right_rounded(x.significand, 11, x.truncated);
   const std::uint64_t significand = shift_right_rounded(binary64_significand, 29, false);
-  return pack<Binary32>(x.exponent + 63, significand);  // x lies in [2^(e + 63), 2^(e + 64))
+  return pack<Binary32>(x.top_bit_exponent(), significand);
 }
 
 namespace detail {

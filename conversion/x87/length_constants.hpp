@@ -33,8 +33,4 @@ inline constexpr double millimetres_per_mil_binary64 =
 inline constexpr double mils_per_millimetre_binary64 =
     std::bit_cast<double>(hundred_bits) / std::bit_cast<double>(conversion_factor_bits);
 
-// divide_by_hundred (extended.hpp) takes the hundred's significand and exponent as these.
-static_assert(hundred_divisor.significand.value() == std::uint64_t{25} << 59 &&
-              hundred_divisor.exponent == 6);
-
 }  // namespace conv::x87

@@ -23,26 +23,23 @@ namespace conv::x87 {
 // The answer's bit pattern, or nothing where the two steps must decide.
 constexpr std::optional<std::uint32_t> one_product_in_integers(std::uint32_t bits,
                                                                Extended factor) {
-  const std::uint32_t field = Binary32::field(bits);
-  if (field - 1 >= Binary32::max_field - 1) return std::nullopt;  // zero, subnormal, inf or NaN
-  const std::uint64_t significand =
-      std::uint64_t{(bits & Binary32::fraction_mask) | Binary32::hidden_bit} << 40;
-  // As in multiply(): the product lies in [2^126, 2^128), and one below 2^127 moves up a place.
-  const U128 product = multiply_64x64(significand, factor.significand);
-  const int below_top = 1 - static_cast<int>(product.hi >> 63);
-  const std::uint64_t top = (product.hi << below_top) | ((product.lo >> 63) & below_top);
-  const int exponent = static_cast<int>(field) - Binary32::bias + factor.exponent + 1 - below_top;
+  if (!is_normal<Binary32>(bits)) return std::nullopt;  // zero, subnormal, infinity or NaN
+  const Extended x = extended_from_normal_binary32(bits);
+  const NormalizedProduct product = normalized_product(x.significand, factor.significand);
+  const int top_bit_exponent = x.top_bit_exponent + factor.top_bit_exponent + product.carry;
 
   constexpr std::uint64_t dropped_mask = (std::uint64_t{1} << 40) - 1;
   constexpr std::uint64_t half = std::uint64_t{1} << 39;
   // Four units would do (see above); sixteen leave room to spare.
   constexpr std::uint64_t margin = 16;
-  const std::uint64_t dropped = top & dropped_mask;
+  const std::uint64_t dropped = product.high & dropped_mask;
   if (dropped - (half - margin) <= 2 * margin) return std::nullopt;
-  if (exponent < Binary32::min_exponent || exponent > Binary32::max_exponent) return std::nullopt;
-  const std::uint64_t kept = top >> 40;
-  return (bits & Binary32::sign_bit) |
-         pack<Binary32>(exponent, kept + round_half_even_up(dropped, half, kept));
+  if (top_bit_exponent < Binary32::min_exponent || top_bit_exponent > Binary32::max_exponent) {
+    return std::nullopt;
+  }
+  const std::uint64_t kept = product.high >> 40;
+  return with_sign<Binary32>(
+      pack<Binary32>(top_bit_exponent, kept + round_half_even_up(dropped, half, kept)), x.negative);
 }
 
 }  // namespace conv::x87

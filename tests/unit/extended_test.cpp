@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -18,7 +17,8 @@ using conv::x87::Extended;
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
 bool same(Extended a, Extended b) {
-  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+  return a.significand == b.significand && a.top_bit_exponent == b.top_bit_exponent &&
+         a.negative == b.negative;
 }
 
 struct BinaryRow {
@@ -40,7 +40,8 @@ TEST(ExtendedMultiply, RoundToEven) {
   };
   for (const BinaryRow& row : rows) {
     const Extended got = conv::x87::multiply(row.a, row.b);
-    EXPECT_TRUE(same(got, row.expected)) << std::hex << got.significand << " e" << got.exponent;
+    EXPECT_TRUE(same(got, row.expected))
+        << std::hex << got.significand << " e" << got.top_bit_exponent;
   }
 }
 
@@ -81,7 +82,7 @@ TEST(RoundToBinary32, NormalSubnormalAndOverflow) {
   };
   for (const Binary32Row& row : rows) {
     EXPECT_EQ(conv::x87::round_to_binary32(row.value), row.bits)
-        << std::hex << row.value.significand << " e" << std::dec << row.value.exponent;
+        << std::hex << row.value.significand << " e" << std::dec << row.value.top_bit_exponent;
   }
 }
 
@@ -130,7 +131,8 @@ class AgainstX87 : public ::testing::Test {
 
   static long double to_long_double(Extended x) {
     // Exact: 64 bits fit, and scaling by a power of two stays inside the exponent range.
-    const long double value = std::ldexp(static_cast<long double>(x.significand), x.exponent - 63);
+    const long double value =
+        std::ldexp(static_cast<long double>(x.significand), x.top_bit_exponent - 63);
     return x.negative ? -value : value;
   }
 
@@ -147,7 +149,7 @@ TEST_F(AgainstX87, MultiplyAndDivide) {
   std::mt19937_64 random(42);
   for (int i = 0; i < 2'000'000; ++i) {
     const Extended a = random_extended(random), b = random_extended(random);
-    const conv::x87::ExtendedDivisor divisor{conv::Divisor64(b.significand), b.exponent,
+    const conv::x87::ExtendedDivisor divisor{conv::Divisor64(b.significand), b.top_bit_exponent,
                                              b.negative};
     volatile long double product = to_long_double(a) * to_long_double(b);
     volatile long double quotient = to_long_double(a) / to_long_double(b);
@@ -158,41 +160,6 @@ TEST_F(AgainstX87, MultiplyAndDivide) {
     const long double narrow = product;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(narrow)),
               conv::x87::round_to_binary32(conv::x87::multiply(a, b)));
-  }
-}
-
-// tesk's division by the hundred against the general division, at the ends of the significand
-// range, around the hundred's own significand, at multiples of 25 (exact quotients) and their
-// neighbours, and at random.
-TEST(DivideByHundred, AgreesWithTheGeneralDivision) {
-  constexpr std::uint64_t top = std::uint64_t{1} << 63;
-  constexpr std::uint64_t hundred_significand = std::uint64_t{25} << 59;
-  std::vector<std::uint64_t> significands = {top,
-                                             top + 1,
-                                             ~std::uint64_t{0},
-                                             ~std::uint64_t{0} - 1,
-                                             hundred_significand - 1,
-                                             hundred_significand,
-                                             hundred_significand + 1};
-  std::mt19937_64 random(25);
-  for (int i = 0; i < 1'000'000; ++i) {
-    const std::uint64_t s = random() | top;
-    significands.push_back(s);
-    const std::uint64_t multiple = s / 25 * 25;
-    if (multiple >= top) {
-      for (std::uint64_t nudge = 0; nudge < 3; ++nudge)
-        significands.push_back(multiple - 1 + nudge);
-    }
-  }
-  for (const std::uint64_t s : significands) {
-    for (const bool negative : {false, true}) {
-      const conv::x87::Extended a{s, static_cast<std::int32_t>(s % 200) - 100, negative};
-      const conv::x87::Extended want = conv::x87::divide(a, conv::x87::hundred_divisor);
-      const conv::x87::Extended got = conv::x87::divide_by_hundred(a);
-      ASSERT_EQ(got.significand, want.significand) << std::hex << s;
-      ASSERT_EQ(got.exponent, want.exponent) << std::hex << s;
-      ASSERT_EQ(got.negative, want.negative) << std::hex << s;
-    }
   }
 }
 
