@@ -1,15 +1,17 @@
-// What the unit tests and the exhaustive checks share, defined once.
+// What the tests share, defined once.
 //
 // Promise: a binary32 value's bit pattern and the value of a pattern, exact both ways; the
 // pattern as text for failure messages; and the C library's "%.6f" of a value, spelled as the
-// answer text spells what the two disagree on. Whether the x87 reference can be used is
-// hardware_x87::extended_available() in x87_reference.hpp.
+// answer text spells what the two disagree on; the answer text itself as a string. Whether the x87
+// reference can be used is hardware_x87::extended_available() in x87_reference.hpp.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "conversion/writing/answer_text.hpp"
 
 namespace support {
 
@@ -26,6 +28,11 @@ inline std::string hex_bits(float value) {
   char text[11];
   std::snprintf(text, sizeof text, "0x%08x", bits(value));
   return text;
+}
+
+inline std::string answer_text(float value) {
+  char text[conv::max_answer_text];
+  return std::string(text, conv::write_answer_text(value, text));
 }
 
 // glibc formats the exact binary value and rounds ties by the current rounding mode (to even by

@@ -1,5 +1,6 @@
 #include "conversion/writing/answer_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,10 +18,9 @@ char* write_8_digits(std::uint32_t v, char* out) {
 
 // v < 10^8 without its leading zeros (0 as a single 0).
 char* write_up_to_8_digits(std::uint32_t v, char* out) {
-  const std::uint64_t digits = eight_digit_values(v);
-  const int leading_zeros = std::countr_zero(digits | std::uint64_t{1} << 56) / 8;
-  store_eight_bytes((digits + ascii_zeros) >> (8 * leading_zeros), out);
-  return out + 8 - leading_zeros;
+  const DigitText text = without_leading_zeros(eight_digit_values(v), 8);
+  store_eight_bytes(text.bytes, out);
+  return out + text.length;
 }
 
 // m * 2^e for m < 2^24 and e in [0, 104]: up to 2^128, held in four 32-bit limbs (least
@@ -62,20 +62,23 @@ char* write_literal(const char* text, char* out) {
 std::size_t write_answer_text_fallback(float value, char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits & Binary32::sign_bit) != 0;
-  const std::uint32_t field = Binary32::field(bits);
-  const std::uint32_t fraction = bits & Binary32::fraction_mask;
   char* const start = out;
 
-  if (field == Binary32::max_field) {
-    if (fraction != 0) return static_cast<std::size_t>(write_literal("NaN", out) - start);
+  if (Binary32::field(bits) == Binary32::max_field) {
+    if ((bits & Binary32::fraction_mask) != 0) {
+      return static_cast<std::size_t>(write_literal("NaN", out) - start);
+    }
     return static_cast<std::size_t>(write_literal(negative ? "-Inf" : "Inf", out) - start);
   }
 
   // An integer: the significand is not zero here, so a minus sign always has a digit to go with.
-  if (negative) *out++ = '-';
-  out = write_wide_integer(fraction | Binary32::hidden_bit,
-                           static_cast<int>(field) - Binary32::bias - Binary32::fraction_bits, out);
-  out = write_literal(".000000", out);
+  const Unpacked<Binary32> parts = unpack<Binary32>(bits);
+  if (parts.negative) *out++ = '-';
+  out = write_wide_integer(parts.significand, parts.lowest_bit_exponent, out);
+  // No fraction: the point and zeros for all the decimals (an eight-byte store could run past
+  // max_answer_text after 39 digits and a sign).
+  *out++ = '.';
+  out = std::fill_n(out, answer_decimals, '0');
   return static_cast<std::size_t>(out - start);
 }
 

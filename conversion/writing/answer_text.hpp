@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "conversion/numeric/byte_order.hpp"
 #include "conversion/numeric/hardware_binary64.hpp"
@@ -22,14 +21,23 @@
 
 namespace conv {
 
-// The longest answer text: a sign, 39 integer digits, the point and six decimals.
-inline constexpr std::size_t max_answer_text = 47;
+// The decimals after the point: the answer is rounded to a multiple of 10^-answer_decimals.
+inline constexpr int answer_decimals = 6;
+
+// The longest answer text: a sign, 39 integer digits, the point and the decimals.
+inline constexpr std::size_t max_answer_text = 1 + 39 + 1 + answer_decimals;
 
 namespace detail {
 
-inline constexpr std::uint32_t micros_per_unit = 1'000'000;
+// One unit in the last decimal's units, which this file calls micros: 10^answer_decimals.
+inline constexpr std::uint32_t micros_per_unit = [] {
+  std::uint32_t power = 1;
+  for (int i = 0; i < answer_decimals; ++i) power *= 10;
+  return power;
+}();
 
-struct Fixed6 {
+// A magnitude rounded to the decimals: its integer part and its micros.
+struct RoundedToMicros {
   std::uint32_t integer;  // at most 2^23
   std::uint32_t micros;   // below 10^6
 };
@@ -37,7 +45,8 @@ struct Fixed6 {
 // m * 2^-shift (shift >= 1, m < 2^24) rounded to a multiple of 10^-6, ties to an even last digit.
 // Only the fraction below the binary point is scaled by 10^6: (2^24 - 1) * 10^6 < 2^44, so the
 // product fits in 64 bits and no division is needed.
-inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
+static_assert(((std::uint64_t{1} << 24) - 1) * micros_per_unit < std::uint64_t{1} << 44);
+inline RoundedToMicros round_to_micros(std::uint32_t significand, int shift) {
   // Even the largest fraction times 10^6 stays below 2^44 <= 2^(shift - 1) from here on: it is
   // less than half a millionth. Returning early also keeps every shift below 64.
   if (shift > 44) return {0, 0};
@@ -58,7 +67,7 @@ inline Fixed6 round_to_micros(std::uint32_t significand, int shift) {
 // The same for a value below 2^23 in hardware binary64: |value| * 10^6 is exact (24 significant
 // bits times 15625 * 2^6 take at most 38), and adding 2^52 to it (it is below 2^43) rounds it to
 // an integer, ties to even, which the low 52 bits of the sum then are.
-inline Fixed6 round_to_micros_in_binary64(float value) {
+inline RoundedToMicros round_to_micros_in_binary64(float value) {
   const double scaled = static_cast<double>(std::fabs(value)) * micros_per_unit;
   const std::uint64_t micros_in_all =
       std::bit_cast<std::uint64_t>(scaled + 0x1p52) & Binary64::fraction_mask;
@@ -67,11 +76,14 @@ inline Fixed6 round_to_micros_in_binary64(float value) {
           static_cast<std::uint32_t>(micros_in_all - std::uint64_t{integer} * micros_per_unit)};
 }
 
-// ".dddddd" for micros below 10^6, the point in the lowest byte; the top byte is zero.
-constexpr std::uint64_t point_and_six_digits(std::uint32_t micros) {
+// The point and the decimals (".dddddd") for micros below micros_per_unit, the point in the lowest
+// byte; the top byte is zero.
+inline constexpr int point_and_decimals_length = 1 + answer_decimals;
+constexpr std::uint64_t point_and_decimals(std::uint32_t micros) {
+  static_assert(answer_decimals == 6, "six decimal digits take six_digit_values");
   return '.' | (six_digit_values(micros) + (ascii_zeros >> 16)) << 8;
 }
-static_assert(point_and_six_digits(123456) == 0x00'36'35'34'33'32'31'2E);
+static_assert(point_and_decimals(123456) == 0x00'36'35'34'33'32'31'2E);
 
 }  // namespace detail
 
@@ -90,15 +102,12 @@ inline std::size_t write_answer_text(float value, char* out) {
   constexpr std::uint32_t first_integer_field = Binary32::bias + Binary32::fraction_bits;
   if (field >= first_integer_field) return write_answer_text_fallback(value, out);
 
-  detail::Fixed6 rounded;
+  detail::RoundedToMicros rounded;
   if constexpr (hardware_binary64) {
     rounded = detail::round_to_micros_in_binary64(value);
   } else {
-    const std::uint32_t fraction = bits & Binary32::fraction_mask;
-    const std::uint32_t significand = field == 0 ? fraction : fraction | Binary32::hidden_bit;
-    const int exponent =
-        (field == 0 ? 1 : static_cast<int>(field)) - Binary32::bias - Binary32::fraction_bits;
-    rounded = detail::round_to_micros(significand, -exponent);
+    const Unpacked<Binary32> parts = unpack<Binary32>(bits);
+    rounded = detail::round_to_micros(parts.significand, -parts.lowest_bit_exponent);
   }
   char* const start = out;
   *out = '-';
@@ -120,18 +129,12 @@ inline std::size_t write_answer_text(float value, char* out) {
     integer_digits = seven_digit_values(rounded.integer);
     digit_count = 7;
   }
-  const int leading_zeros =
-      std::countr_zero(integer_digits | std::uint64_t{1} << (8 * (digit_count - 1))) / 8;
-  store_eight_bytes((integer_digits + ascii_zeros) >> (8 * leading_zeros), out);
-  out += digit_count - leading_zeros;
-  store_eight_bytes(detail::point_and_six_digits(rounded.micros), out);
-  out += 7;
+  const DigitText integer = without_leading_zeros(integer_digits, digit_count);
+  store_eight_bytes(integer.bytes, out);
+  out += integer.length;
+  store_eight_bytes(detail::point_and_decimals(rounded.micros), out);
+  out += detail::point_and_decimals_length;
   return static_cast<std::size_t>(out - start);
-}
-
-inline std::string answer_text(float value) {
-  char text[max_answer_text];
-  return std::string(text, write_answer_text(value, text));
 }
 
 }  // namespace conv

@@ -29,7 +29,7 @@ std::string reference_text(std::uint32_t bits) {
 }
 
 std::string project_text(std::uint32_t bits) {
-  return conv::answer_text(from_bits(bits));
+  return support::answer_text(from_bits(bits));
 }
 
 // Patterns where a slip shows first: ties at the sixth decimal, the sign of values that round to

@@ -2,8 +2,8 @@
 
 #include "conversion/conversion_loop.hpp"
 #include "conversion/reading/number_reader.hpp"
-#include "conversion/writing/answer_text.hpp"
 #include "tests/string_source.hpp"
+#include "tests/support.hpp"
 
 namespace fuzz {
 
@@ -33,7 +33,7 @@ ReferenceRun reference_loop(std::string_view input, std::string_view name, std::
       run.status = 1;
       continue;
     }
-    write(1, "  Ans:" + conv::answer_text(convert(read.value)) + "\n");
+    write(1, "  Ans:" + support::answer_text(convert(read.value)) + "\n");
     if (read.value == 0.0f) break;
   }
   return run;

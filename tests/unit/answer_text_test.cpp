@@ -25,7 +25,7 @@ struct Row {
 
 void expect_rows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
-    EXPECT_EQ(conv::answer_text(row.value), row.text) << "bits " << hex_bits(row.value);
+    EXPECT_EQ(support::answer_text(row.value), row.text) << "bits " << hex_bits(row.value);
   }
 }
 
@@ -35,7 +35,7 @@ class AgainstGlibc : public ::testing::Test {
  protected:
   void check(std::uint32_t bits) {
     const float value = from_bits(bits);
-    const std::string ours = conv::answer_text(value);
+    const std::string ours = support::answer_text(value);
     const std::string expected = c_library_text(value);
     if (ours == expected) return;
     if (++mismatches_ <= 10) ADD_FAILURE() << hex_bits(value) << ": " << ours << " != " << expected;
@@ -215,8 +215,9 @@ TEST(RoundToMicros, InBinary64AgreesWithIntegers) {
     const std::uint32_t fraction = bits & 0x007F'FFFF;
     const std::uint32_t significand = field == 0 ? fraction : fraction | 0x0080'0000;
     const int exponent = (field == 0 ? 1 : static_cast<int>(field)) - (127 + 23);
-    const conv::detail::Fixed6 want = conv::detail::round_to_micros(significand, -exponent);
-    const conv::detail::Fixed6 got = conv::detail::round_to_micros_in_binary64(value);
+    const conv::detail::RoundedToMicros want =
+        conv::detail::round_to_micros(significand, -exponent);
+    const conv::detail::RoundedToMicros got = conv::detail::round_to_micros_in_binary64(value);
     ASSERT_EQ(got.integer, want.integer) << hex_bits(value);
     ASSERT_EQ(got.micros, want.micros) << hex_bits(value);
   };
