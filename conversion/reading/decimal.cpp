@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/numeric/wide_int.hpp"
 #include "conversion/reading/decimal_big_unsigned.hpp"
+#include "conversion/reading/decimal_product.hpp"
 #include "conversion/reading/powers_of_five.hpp"
 #include "conversion/reading/short_decimal.hpp"
 
@@ -93,12 +95,32 @@ std::uint64_t Decimal::binary64_bits() const {
   if (point > largest_point) return Binary64::infinity;
   if (point < smallest_point) return 0;
 
+  // The quick cases, from the leading digits: exactly by the short conversion where it reaches,
+  // by one product elsewhere. With more digits than those, the number lies in
+  // [leading, leading + 1) * 10^q, and where both ends round alike, so does it.
   if (significant_ <= leading_digits) {
-    const std::int64_t q = point - significant_;
+    const std::int64_t q = point - significant_;  // within the range checked above, less 19
     if (q >= -max_small_power && q <= max_small_power) {
       return short_decimal_to_binary64(leading_, static_cast<int>(q));
     }
+    if (const std::optional<std::uint64_t> bits =
+            decimal_product_to_binary64(leading_, static_cast<int>(q))) {
+      return *bits;
+    }
+  } else {
+    const int q = static_cast<int>(point) - leading_digits;
+    const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading_, q);
+    if (low && low == decimal_product_to_binary64(leading_ + 1, q)) return *low;
   }
+
+  return exact_binary64_bits();
+}
+
+std::uint64_t Decimal::exact_binary64_bits() const {
+  if (significant_ == 0) return 0;
+  const std::int64_t point = point_ + (exponent_negative_ ? -exponent_ : exponent_);
+  if (point > largest_point) return Binary64::infinity;
+  if (point < smallest_point) return 0;
 
   // The number is D * 10^e, plus less than 10^e when digits were dropped, with D the stored
   // digits without their trailing zeros.

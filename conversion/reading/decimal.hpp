@@ -43,6 +43,8 @@ class Decimal {
   // The magnitude rounded to the nearest binary64 (ties to even): +0 when it is zero or too small,
   // +infinity when it is too large.
   std::uint64_t binary64_bits() const;
+  // The same without the quick cases (the short conversion and the one product): their slow twin.
+  std::uint64_t exact_binary64_bits() const;
 
  private:
   // Significant digits kept one by one. Every binary64 value and every midpoint between two

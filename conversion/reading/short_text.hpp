@@ -1,6 +1,6 @@
-// Number texts of the common short kind, read straight from buffered bytes: an optional sign, then
-// digits with at most one point among them. One cascade takes them, for both the buffered reader
-// and the bulk path's second stage; anything else goes to the general reader.
+// Number texts of the plain kind, read straight from buffered bytes: an optional sign, digits with
+// at most one point among them, and an optional exponent. One cascade takes them, for both the
+// buffered reader and the bulk path's second stage; anything else goes to the general reader.
 //
 // Promise: exactly the value and the extent the general reader gives such a text. Eight bytes must
 // be readable from every position up to the byte that ends the text.
@@ -65,17 +65,19 @@ struct ShortNumber {
   const char* end;  // the byte after the text
 };
 
-// After the sign, for longer texts: up to digits_in_64_bits digits with at most one point among
-// them, taken by runs of eight, ended before `limit` by a byte that cannot continue a number: its
-// value and where it ends; nothing when the text is not of this kind. Out of line, so that the
-// common case stays small enough to be compiled into the loop.
-std::optional<ShortNumber> read_short_digits(const char* p, const char* limit, bool negative);
+// After the sign, for every other text of the plain form: digits with at most one point among
+// them, taken by runs of eight, and an exponent (a marker, an optional sign, at most nine
+// digits), ended before `limit` by a byte that cannot continue the number: its value and where it
+// ends; nothing when the text is of another form, or when its value needs the exact conversion
+// (decimal.hpp) to decide. Out of line, so that the common case stays small enough to be compiled
+// into the loop.
+std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
-// loop, then up to digits_in_64_bits by runs. A text is taken only when the byte after it lies
-// before `limit` and cannot continue the number, so that the general reader would stop there too.
-// `ends_at` is the caller's own form of that test for the first step, which it may know cheaper
-// (the bulk path knows where the text ends); it must accept no more than the test above.
+// loop, then any plain text by runs (read_decimal_text). A text is taken only when the byte after
+// it lies before `limit` and cannot continue the number, so that the general reader would stop
+// there too. `ends_at` is the caller's own form of that test for the first step, which it may know
+// cheaper (the bulk path knows where the text ends); it must accept no more than the test above.
 template <class EndTest>
 inline std::optional<ShortNumber> read_short_text(const char* p, const char* limit,
                                                   EndTest ends_at) {
@@ -85,7 +87,7 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
     const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
     return ShortNumber{with_sign(magnitude, negative), text->end};
   }
-  return read_short_digits(p, limit, negative);
+  return read_decimal_text(p, limit, negative);
 }
 
 // The same with the plain test: before `limit`, and not a byte that continues a number.

@@ -1,5 +1,10 @@
 #include "conversion/reading/decimal.hpp"
 
+#include "conversion/reading/decimal_product.hpp"
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/reading/short_text.hpp"
+#include "tests/string_source.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +12,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -458,6 +464,85 @@ TEST(SevenDigitDecimalValue, AgreesWithTwoRoundings) {
       ASSERT_EQ(std::bit_cast<std::uint32_t>(seven_digit_decimal_value(n, k)),
                 short_decimal_to_binary32(n, -k))
           << n << "e-" << k;
+    }
+  }
+}
+
+// The quick cases (the short conversion and the one product of decimal_product.hpp) against the
+// exact path they skip: every power of ten the table holds and a little beyond, times
+// significands of every length, the ends of the range among them.
+TEST(DecimalProduct, AgreesWithTheExactPathOnEveryPowerOfTen) {
+  std::mt19937_64 random(17);
+  std::vector<std::uint64_t> significands = {
+      1, 2, 5, 9, 10, 123456789, 9007199254740993, 9999999999999999999u};
+  for (int i = 0; i < 6; ++i) significands.push_back(random() % 10000000000000000000u);
+  int answered = 0;
+  int asked = 0;
+  for (int q = -350; q <= 320; ++q) {
+    for (const std::uint64_t w : significands) {
+      const std::string text = std::to_string(w) + "e" + std::to_string(q);
+      const Decimal decimal = decimal_of(text);
+      ASSERT_EQ(decimal.binary64_bits(), decimal.exact_binary64_bits()) << text;
+      ++asked;
+      if (const std::optional<std::uint64_t> bits = decimal_product_to_binary64(w, q)) {
+        ++answered;
+        ASSERT_EQ(*bits, decimal.exact_binary64_bits()) << text;
+      }
+    }
+  }
+  // It declines only near rounding boundaries and below the normal range: rarely.
+  EXPECT_GT(answered, asked * 9 / 10);
+}
+
+// Texts just around midpoints, where one rounding decides: for every binade of binary64 and of
+// binary32, a few midpoints written exactly, cut to 17, 19, 20 and 25 digits (at or below the
+// midpoint) and one unit above that, and the exact text a little above and below. The quick
+// cases, and for binary32 the short cascade, against the exact path and the bytewise reader.
+TEST(DecimalProduct, AgreesWithTheExactPathAroundMidpoints) {
+  const auto texts_around = [](const ExactDecimal& mid) {
+    std::vector<std::string> texts = {
+        mid.text(), mid.digits + "1e" + std::to_string(mid.exponent - 1),
+        minus_one(mid.digits + "0") + "9e" + std::to_string(mid.exponent - 2)};
+    for (const std::size_t kept : {17u, 19u, 20u, 25u}) {
+      if (kept >= mid.digits.size()) continue;
+      const std::string digits = mid.digits.substr(0, kept);
+      const int exponent = mid.exponent + static_cast<int>(mid.digits.size() - kept);
+      texts.push_back(digits + "e" + std::to_string(exponent));
+      texts.push_back(digits + "1e" + std::to_string(exponent - 1));
+    }
+    return texts;
+  };
+  std::mt19937_64 random(23);
+  for (std::uint64_t biased = 1; biased < 2047; ++biased) {
+    for (const std::uint64_t fraction :
+         {std::uint64_t{0}, (std::uint64_t{1} << 52) - 2, random() % (std::uint64_t{1} << 52)}) {
+      for (const std::string& text : texts_around(midpoint_above((biased << 52) | fraction))) {
+        const Decimal decimal = decimal_of(text);
+        ASSERT_EQ(decimal.binary64_bits(), decimal.exact_binary64_bits()) << text;
+      }
+    }
+  }
+  for (std::uint32_t biased = 1; biased < 255; ++biased) {
+    for (const std::uint32_t fraction :
+         {0u, (1u << 23) - 2, static_cast<std::uint32_t>(random() % (1u << 23))}) {
+      const std::uint32_t m = fraction | (1u << 23);
+      const ExactDecimal mid =
+          exact_decimal(2 * std::uint64_t{m} + 1, static_cast<int>(biased) - 151);
+      for (const std::string& text : texts_around(mid)) {
+        const Decimal decimal = decimal_of(text);
+        ASSERT_EQ(decimal.binary64_bits(), decimal.exact_binary64_bits()) << text;
+        const std::string bytes = text + " " + std::string(64, '\0');
+        const std::optional<ShortNumber> quick =
+            read_short_text(bytes.data(), bytes.data() + text.size() + 1);
+        if (!quick) continue;
+        const std::string spaced = text + " ";
+        StringSource in(spaced);
+        const ReadResult general = read_number_bytewise(in);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(quick->value),
+                  std::bit_cast<std::uint32_t>(general.value))
+            << text;
+        ASSERT_EQ(quick->end, bytes.data() + text.size()) << text;
+      }
     }
   }
 }

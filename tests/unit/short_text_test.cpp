@@ -57,9 +57,10 @@ TEST(ByteClasses, TablesAndDigitCountFollowThePredicates) {
 }
 
 // Every byte value in every place of a short text: before it, after its digits, after its point,
-// after its sign, after a longer run of digits. The buffered reader (which takes short texts
-// through the cascade) must read what the bytewise reader reads, and stop where it stops; the
-// bulk path's entry takes a text only when the general reader would take exactly it.
+// after its sign, after a longer run of digits, after and inside an exponent. The buffered reader
+// (which takes short texts through the cascade) must read what the bytewise reader reads, and stop
+// where it stops; the bulk path's entry takes a text only when the general reader would take
+// exactly it.
 TEST(ShortCascade, AgreesWithTheBytewiseReaderOnEveryByte) {
   const std::string_view contexts[][2] = {
       {"", "5 "},

@@ -1,0 +1,56 @@
+// The binary64 nearest to w * 10^q for any w < 2^64 and any q, by one product of w with the
+// leading 128 bits of 5^q (Eisel and Lemire's method, "Number parsing at a gigabyte per second",
+// 2021), or nothing in the rare cases where that product cannot tell which way to round.
+//
+// Promise: when it answers, the answer is the nearest binary64 (ties to even); it declines only
+// near a rounding boundary and for results below the normal range, where the exact conversion
+// must decide.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/numeric/wide_int.hpp"
+#include "conversion/reading/powers_of_five.hpp"
+
+namespace conv {
+
+// Why one product decides. With w' = w * 2^z its top bit set (z its leading zeros) and
+// 5^q = (T + d) * 2^f (T the tabled 128 bits, 0 <= d < 1, f = power_of_five_exponent(q)):
+//   w * 10^q = V * 2^(f + q - z),  V = w' * (T + d) = P + e,  P = w' * T,  0 <= e < w' < 2^64.
+// P is a 192-bit integer in [2^190, 2^192), computed exactly as words (p2, p1, p0). V is unknown
+// but lies in [P, P + 2^64): it differs from P only by a carry out of p0 into p1.
+// The binary64 keeps the 53 bits from P's top bit (bit 191 or 190) down: `shift` = 11 or 10 bits
+// of p2 go, and below them p1 and p0. Rounding compares the dropped part D = (low bits of p2, p1,
+// p0) with the half H = (half, 0, 0). V's dropped part is D + e; it can lie on the other side of
+// H than D, or on H, only if D < H <= D + e, or D = H: that needs (low, p1) = (half - 1, all ones)
+// or (half, 0). Elsewhere V rounds as P does, and since no tie is possible there, with p1 != 0
+// standing for "something below". (When D + e carries past the kept bits, D was above H and both
+// round up to the same value; when P's top bit is 190 and V's 191, the same.)
+inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w, int q) {
+  if (w == 0 || q < min_tabled_power_of_five) return 0;  // w * 10^-343 < 2^64 * 10^-343: to +0
+  if (q > max_tabled_power_of_five) return Binary64::infinity;
+  const int z = std::countl_zero(w);
+  const std::uint64_t normalized = w << z;
+  const U128& t = power_of_five_128(q);
+  const U128 upper = multiply_64x64(normalized, t.hi);
+  const U128 lower = multiply_64x64(normalized, t.lo);
+  const U128 middle = add(U128{0, upper.lo}, U128{0, lower.hi});
+  const std::uint64_t p2 = upper.hi + middle.hi;
+  const std::uint64_t p1 = middle.lo;
+  const int top = static_cast<int>(p2 >> 63);  // 1 when P's top bit is bit 191
+  const int shift = 10 + top;
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const std::uint64_t low = p2 & ((half << 1) - 1);
+  if ((low == half && p1 == 0) || (low == half - 1 && p1 == ~std::uint64_t{0})) return std::nullopt;
+  // The value lies in [2^exponent, 2^(exponent + 1)).
+  const int exponent = 190 + top + power_of_five_exponent(q) + q - z;
+  if (exponent > Binary64::max_exponent) return Binary64::infinity;
+  if (exponent < Binary64::min_exponent) return std::nullopt;
+  // A carry to 2^53 raises the exponent by itself, and past the largest finite gives infinity.
+  return pack<Binary64>(exponent, shift_right_rounded(p2, shift, p1 != 0));
+}
+
+}  // namespace conv
