@@ -19,12 +19,13 @@ struct SweepResult {
   unsigned threads;
 };
 
-// Calls check(bits), which returns whether the pattern is right, for every pattern. The threads
+// Calls check(bits), which returns whether the pattern is right, for every pattern (for every
+// stride-th one, from 0, when a stride is given; `agreed` then counts those). The threads
 // take chunks in turn rather than fixed shares, so a thread slowed by others (more threads than
 // free cores) does not hold up the end. A wrong pattern stops its thread at once and the others
 // at their next chunk.
 template <class Check>
-SweepResult sweep_binary32(const Check& check) {
+SweepResult sweep_binary32(const Check& check, std::uint64_t stride = 1) {
   // 4096 chunks: enough to balance the threads, few enough that taking one costs nothing.
   constexpr std::uint64_t chunk_size = std::uint64_t{1} << 20;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -38,9 +39,11 @@ SweepResult sweep_binary32(const Check& check) {
       const std::uint64_t begin = next_chunk.fetch_add(chunk_size);
       if (begin >= pattern_count) break;
       const std::uint64_t end = begin + chunk_size;
-      std::uint64_t bits = begin;
-      while (bits < end && check(static_cast<std::uint32_t>(bits))) ++bits;
-      agreed_here += bits - begin;
+      std::uint64_t bits = (begin + stride - 1) / stride * stride;
+      while (bits < end && check(static_cast<std::uint32_t>(bits))) {
+        bits += stride;
+        ++agreed_here;
+      }
       if (bits < end) {
         std::uint64_t lowest = disagreement.load();
         while (bits < lowest && !disagreement.compare_exchange_weak(lowest, bits)) {

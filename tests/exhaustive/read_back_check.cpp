@@ -1,0 +1,116 @@
+// Every finite binary32 value written with nine or more significant digits, as C's "%.9g",
+// "%.8e" and "%.18e" write it (std::to_chars, which formats as printf does, exactly), and with
+// either sign: nine significant digits single out one binary32, so each text must read back as
+// the value itself. Read by the short cascade (as the bulk path and the buffered reader take
+// texts) and by the bytewise reader.
+//
+// usage: read_back_check [STRIDE]  checks every STRIDE-th pattern (1, every pattern, unless given)
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "conversion/reading/number_reader.hpp"
+#include "conversion/reading/short_text.hpp"
+#include "tests/exhaustive/sweep.hpp"
+
+namespace {
+
+// A byte source over a text in memory, for the bytewise reader.
+class TextSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  int peek() const {
+    return next_ < text_.size() ? static_cast<unsigned char>(text_[next_]) : conv::no_more_bytes;
+  }
+  void advance() { ++next_; }
+  std::size_t position() const { return next_; }
+
+ private:
+  std::string_view text_;
+  std::size_t next_ = 0;
+};
+
+struct Format {
+  const char* name;
+  std::chars_format format;
+  int precision;
+};
+constexpr Format formats[] = {
+    {"%.9g", std::chars_format::general, 9},
+    {"%.8e", std::chars_format::scientific, 8},
+    {"%.18e", std::chars_format::scientific, 18},
+};
+
+// The text of `value` in `format` at `out` (with a minus sign for a negative value), followed by
+// a line end and room for the short readers' eight-byte loads; returns the text's length.
+std::size_t write_text(float value, const Format& format, char (&out)[128]) {
+  std::memset(out, 0, sizeof out);
+  const std::to_chars_result written =
+      std::to_chars(out, out + 64, static_cast<double>(value), format.format, format.precision);
+  const auto length = static_cast<std::size_t>(written.ptr - out);
+  out[length] = '\n';
+  return length;
+}
+
+// Whether the text at `text` (of `length` bytes, a line end after it) reads as `bits` both ways.
+bool reads_as(std::uint32_t bits, const char* text, std::size_t length) {
+  const std::optional<conv::ShortNumber> quick = conv::read_short_text(text, text + length + 1);
+  if (quick &&
+      (quick->end != text + length || std::bit_cast<std::uint32_t>(quick->value) != bits)) {
+    return false;
+  }
+  TextSource in(std::string_view(text, length + 1));
+  const conv::ReadResult general = conv::read_number_bytewise(in);
+  return general.outcome == conv::ReadOutcome::number && in.position() == length &&
+         std::bit_cast<std::uint32_t>(general.value) == bits;
+}
+
+// The texts the short cascade gave to the exact path: counted, so that a fast path that quietly
+// declined everything would show.
+std::atomic<std::uint64_t> declined{0};
+
+bool reads_back(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  if ((bits & 0x7FFFFFFF) >= 0x7F800000) return true;  // infinities and NaNs have no such text
+  for (const Format& format : formats) {
+    char text[128];
+    const std::size_t length = write_text(value, format, text);
+    if (!reads_as(bits, text, length)) return false;
+    if (!conv::read_short_text(text, text + length + 1)) declined.fetch_add(1);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t stride = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
+  if (stride == 0) stride = 1;
+  const exhaustive::SweepResult result = exhaustive::sweep_binary32(reads_back, stride);
+  const std::uint64_t patterns = (exhaustive::pattern_count + stride - 1) / stride;
+  if (result.disagreement != exhaustive::pattern_count) {
+    const auto bits = static_cast<std::uint32_t>(result.disagreement);
+    for (const Format& format : formats) {
+      char text[128];
+      const std::size_t length = write_text(std::bit_cast<float>(bits), format, text);
+      if (!reads_as(bits, text, length)) {
+        std::printf("0x%08X written as %s, \"%.*s\", does not read back as itself\n",
+                    static_cast<unsigned>(bits), format.name, static_cast<int>(length), text);
+      }
+    }
+  }
+  std::printf(
+      "binary32 texts read back, one pattern in %llu: %llu of %llu agree; %llu texts left "
+      "to the exact path; %.1f s on %u threads\n",
+      static_cast<unsigned long long>(stride), static_cast<unsigned long long>(result.agreed),
+      static_cast<unsigned long long>(patterns), static_cast<unsigned long long>(declined.load()),
+      result.seconds, result.threads);
+  return result.agreed == patterns ? 0 : 1;
+}
