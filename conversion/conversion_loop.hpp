@@ -23,10 +23,13 @@
 
 namespace conv {
 
-// The loop with the conversion known at compile time, so that it is compiled into the loop.
+// The loop with the conversion known at compile time, so that it is compiled into the loop. The
+// bulk path uses the fastest instructions the processor runs unless others are asked for (which
+// must be able to run here: can_run).
 template <class Convert>
 int run_conversion_loop(std::string_view name, const PromptAndLead& texts, Convert convert,
-                        const SystemCalls& calls = platform_system_calls()) {
+                        const SystemCalls& calls = platform_system_calls(),
+                        BulkInstructions instructions = best_bulk_instructions()) {
   // The buffers are large; they live on the heap rather than on a small stack.
   const auto in = std::make_unique<InputBuffer>(calls, standard_input);
   const auto out = std::make_unique<OutputBuffer>(calls, standard_output);
@@ -39,7 +42,8 @@ int run_conversion_loop(std::string_view name, const PromptAndLead& texts, Conve
   // After a failed write the loop ends with the pass, and reads nothing more.
   while (!at_zero && !out->failed()) {
     if (bulk) {
-      if (const std::optional<float> last = convert_buffered_numbers(*in, *out, texts, convert)) {
+      if (const std::optional<float> last =
+              convert_buffered_numbers(*in, *out, texts, convert, instructions)) {
         at_zero = *last == 0.0f;
         continue;
       }

@@ -1,5 +1,7 @@
 #include "conversion/bulk/bulk_path.hpp"
 
+#include "conversion/bulk/answer_lines_avx2.hpp"
+#include "conversion/bulk/short_texts_avx2.hpp"
 #include "conversion/reading/short_text.hpp"
 
 namespace conv {
@@ -9,7 +11,8 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
 }
 
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
-                             std::array<float, bulk_batch_size>& values) {
+                             std::array<float, bulk_batch_size>& values,
+                             BulkInstructions instructions) {
   std::size_t count = 0;
   const char* from = begin;
   while (count < ends.count) {
@@ -19,12 +22,25 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
     values[count++] = *value;
     if (*value == 0.0f) break;
     from = end;
+#if CONV_BULK_AVX2
+    // The vector stage needs the end before a text, so it starts with the second.
+    if (count == 1 && instructions == BulkInstructions::avx2) {
+      count = read_short_texts_avx2(begin, ends.offsets.data(), count, ends.count, values.data());
+      if (values[count - 1] == 0.0f) break;
+      from = begin + ends.offsets[count - 1];
+    }
+#endif
   }
   return count;
 }
 
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
-                       const PromptAndLead& texts, char* out) {
+                       const PromptAndLead& texts, char* out, BulkInstructions instructions) {
+#if CONV_BULK_AVX2
+  if (instructions == BulkInstructions::avx2) {
+    return put_answer_lines_avx2(answers.data(), count, texts, out);
+  }
+#endif
   for (std::size_t i = 0; i < count; ++i) {
     out = texts.put_answer_line(PromptAndLead::From::prompt, answers[i], out);
   }

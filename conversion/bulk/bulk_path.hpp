@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "conversion/bulk/instructions.hpp"
 #include "conversion/bulk/text_ends.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/writing/prompt_and_lead.hpp"
@@ -36,29 +37,36 @@ static_assert(InputBuffer::readable_past >= 64);
 void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends);
 
 // Stage 2: the values of the texts ending at begin + ends.offsets[i], from the first on, up to
-// the first that is not of the short kind and up to a zero; returns how many.
+// the first that is not of the short kind and up to a zero; returns how many. With avx2, the
+// vector stage takes the texts it can from the second on, and the baseline stage goes on from the
+// first it cannot take.
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
-                             std::array<float, bulk_batch_size>& values);
+                             std::array<float, bulk_batch_size>& values,
+                             BulkInstructions instructions = BulkInstructions::baseline);
 
 // Stage 4: the lines of `count` answers at `out`, with room for count * PromptAndLead::line_room
 // bytes; returns their end.
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
-                       const PromptAndLead& texts, char* out);
+                       const PromptAndLead& texts, char* out,
+                       BulkInstructions instructions = BulkInstructions::baseline);
 
-// The whole pass. Returns the last number converted, or nothing when no number could be taken.
+// The whole pass, with the stages of `instructions` (which must be able to run here). Returns the
+// last number converted, or nothing when no number could be taken.
 template <class Convert>
 std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out,
-                                              const PromptAndLead& texts, Convert convert) {
+                                              const PromptAndLead& texts, Convert convert,
+                                              BulkInstructions instructions) {
   const char* const begin = in.buffered_begin();
   TextEnds<bulk_batch_size> ends;
   find_batch_text_ends(begin, in.buffered_end(), ends);
   std::array<float, bulk_batch_size> values;
-  const std::size_t count = read_short_texts(begin, ends, values);
+  const std::size_t count = read_short_texts(begin, ends, values, instructions);
   if (count == 0) return std::nullopt;
   std::array<float, bulk_batch_size> answers;
   for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
   char* const start = out.reserve(count * PromptAndLead::line_room);
-  out.commit(static_cast<std::size_t>(put_answer_lines(answers, count, texts, start) - start));
+  out.commit(static_cast<std::size_t>(put_answer_lines(answers, count, texts, start, instructions) -
+                                      start));
   // The byte after the last text stays, as the reader leaves it.
   in.consume_to(begin + ends.offsets[count - 1]);
   return values[count - 1];

@@ -10,6 +10,8 @@
 //   bytes, each set by the byte where it starts (so that pieces end everywhere), 2 one byte per
 //   read, 3 in pieces of 1 to 256 bytes set the same way;
 // - bit 7: a prompt of one byte, the shortest, instead of the program's.
+// Each input runs once with every kind of bulk instructions the processor can run (the baseline
+// stages and the vector ones), each checked on its own.
 // The seeds start with '0' to '?' (0x30 to 0x3F), which give all sixteen settings of bits 0-3.
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/bulk/instructions.hpp"
 #include "conversion/conversion_loop.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/fake_console.hpp"
@@ -50,6 +53,7 @@ struct Settings {
   Program program;
   bool terminal;
   int piece_mode;
+  conv::BulkInstructions instructions;
 };
 
 std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
@@ -64,15 +68,16 @@ std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
 }
 
 // The conversion as the programs pass it, known at compile time so that the loop compiles it in.
-int run_loop(const Program& program, const conv::PromptAndLead& prompt) {
+int run_loop(const Program& program, const conv::PromptAndLead& prompt,
+             conv::BulkInstructions instructions) {
   if (program.name == tesk_program.name) {
     return conv::run_conversion_loop(
         program.name, prompt, [](float x) { return tesk::mils_to_millimetres(x); },
-        fake::system_calls);
+        fake::system_calls, instructions);
   }
   return conv::run_conversion_loop(
       program.name, prompt, [](float x) { return varu::millimetres_to_mils(x); },
-      fake::system_calls);
+      fake::system_calls, instructions);
 }
 
 void print_writes(const char* title, const Writes& writes) {
@@ -94,9 +99,11 @@ void print_writes(const char* title, const Writes& writes) {
 }
 
 [[noreturn]] void fail(const Settings& settings, const char* what) {
-  std::fprintf(stderr, "loop_fuzzer: %.*s, %s, piece mode %d: %s\n",
+  const std::string_view instructions = conv::bulk_instructions_name(settings.instructions);
+  std::fprintf(stderr, "loop_fuzzer: %.*s, %s, piece mode %d, %.*s bulk stages: %s\n",
                static_cast<int>(settings.program.name.size()), settings.program.name.data(),
-               settings.terminal ? "terminal" : "not a terminal", settings.piece_mode, what);
+               settings.terminal ? "terminal" : "not a terminal", settings.piece_mode,
+               static_cast<int>(instructions.size()), instructions.data(), what);
   std::abort();
 }
 
@@ -158,20 +165,9 @@ void check_written_before_reads(const Settings& settings, const fuzz::ReferenceR
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::uint8_t options = data[0];
-  const Settings settings{(options & 2) != 0 ? varu_program : tesk_program, (options & 1) != 0,
-                          options >> 2 & 3};
-  const conv::PromptAndLead& prompt =
-      (options & 0x80) != 0 ? short_prompt : settings.program.prompt;
-  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-
-  const fuzz::ReferenceRun expected =
-      fuzz::reference_loop(input, settings.program.name, prompt.prompt(), settings.program.convert);
-
+// One run of the loop with the given settings, checked against the reference.
+void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std::string_view input,
+               const fuzz::ReferenceRun& expected) {
   fake::Console console;
   console.input = input;
   console.pieces = piece_lengths(input, settings.piece_mode);
@@ -179,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   {
     const fake::Use use(console);
-    status = run_loop(settings.program, prompt);
+    status = run_loop(settings.program, prompt, settings.instructions);
   }
 
   if (fake::joined(console.writes) != fake::joined(expected.writes)) {
@@ -200,6 +196,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.terminal) check_written_before_reads(settings, expected, console);
   if (console.output_closes != 1 || console.written_after_close) {
     fail(settings, "standard output not closed once, after the last write to it");
+  }
+}
+
+}  // namespace
+
+// Says in the log which bulk stages this processor lets the fuzzer check.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fprintf(stderr, "loop_fuzzer: bulk stages checked: baseline%s\n",
+               conv::can_run(conv::BulkInstructions::avx2)
+                   ? ", avx2"
+                   : " only (avx2 does not run on this processor)");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t options = data[0];
+  const Program& program = (options & 2) != 0 ? varu_program : tesk_program;
+  const conv::PromptAndLead& prompt = (options & 0x80) != 0 ? short_prompt : program.prompt;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  const fuzz::ReferenceRun expected =
+      fuzz::reference_loop(input, program.name, prompt.prompt(), program.convert);
+  for (const conv::BulkInstructions instructions :
+       {conv::BulkInstructions::baseline, conv::BulkInstructions::avx2}) {
+    if (!conv::can_run(instructions)) continue;
+    check_run({program, (options & 1) != 0, options >> 2 & 3, instructions}, prompt, input,
+              expected);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "conversion/bulk/instructions.hpp"
 #include "tests/x87_reference.hpp"
 
 namespace {
@@ -50,7 +51,12 @@ TEST(PlatformFacts, Print) {
                                                : "not available, the tests against it skip")
         << '\n'
         << "byte order: " << byte_order() << '\n'
-        << "__int128: " << (has_int128 ? "yes" : "no") << '\n';
+        << "__int128: " << (has_int128 ? "yes" : "no") << '\n'
+        << "bulk stages: baseline runs here; avx2 "
+        << (conv::can_run(conv::BulkInstructions::avx2)
+                ? "runs here (both are tested)"
+                : "does not run here (its tests skip, only the baseline is tested)")
+        << '\n';
   std::cout << facts.str();
   RecordProperty("platform_facts", facts.str());
 

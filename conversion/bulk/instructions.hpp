@@ -1,0 +1,30 @@
+// The instructions the bulk path may use beyond the baseline of the build's target, chosen once at
+// run time from what the processor has, so that one program serves every processor of its kind.
+// The baseline stages are the path everywhere else, and the twin every other path is tested
+// against.
+//
+// Promise: avx2 is offered only where its stages are built (x86-64, where double arithmetic is
+// binary64) and only when both the processor and the operating system run AVX2 instructions.
+#pragma once
+
+#include <string_view>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CONV_BULK_AVX2 1
+#else
+#define CONV_BULK_AVX2 0
+#endif
+
+namespace conv {
+
+enum class BulkInstructions { baseline, avx2 };
+
+// Whether this program and this processor can run the bulk stages of that kind.
+bool can_run(BulkInstructions instructions);
+
+// The fastest kind that can run here.
+BulkInstructions best_bulk_instructions();
+
+std::string_view bulk_instructions_name(BulkInstructions instructions);
+
+}  // namespace conv

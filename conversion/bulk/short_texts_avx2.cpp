@@ -1,0 +1,146 @@
+// Four texts in one 256-bit register, one 64-bit lane each: the eight bytes from the byte after
+// the separator before the text, of which the first `length` are the text. Byte compares find the
+// digits, the point and the sign; the point is squeezed out by moving the bytes before it up by
+// one; the digits are moved up until the last is the lane's top byte, so that the bytes below read
+// as leading zeros; multiply-add steps give their value n < 10^8. The value of the text is then
+// n / 10^k, k the digits after the point, by one division in binary64 and a conversion to
+// binary32.
+//
+// Why that is the reader's value: the reader rounds the text's exact value to binary64 and that to
+// binary32. n < 2^53 and 10^k <= 10^7 are exact doubles, so the division, rounded once, gives the
+// binary64 nearest to n / 10^k (the compiler is not asked to fuse or reorder anything, and the
+// rounding mode is the default nearest-even), and the conversion rounds that on to binary32. A
+// minus sign flips the sign bit of the quotient, which commutes with both roundings (and gives -0
+// for "-0", as the reader does).
+#include "conversion/bulk/short_texts_avx2.hpp"
+
+#if CONV_BULK_AVX2
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#define CONV_AVX2 __attribute__((target("avx2")))
+
+namespace conv {
+namespace {
+
+struct FourTexts {
+  __m128 values;
+  unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
+};
+
+CONV_AVX2 inline long long eight_bytes_at(const char* p) {
+  long long bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+// ends[0] is the end before the first of the four texts, ends[1] to ends[4] their own ends.
+CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_t* ends) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one_each = _mm256_set1_epi64x(1);
+  const __m256i bytes =
+      _mm256_set_epi64x(eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
+                        eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
+  // The text's length in each lane: more than eight (or a padding lane's all-ones) gives no text
+  // bytes below, and such a lane has no digit.
+  const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
+  const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
+  const __m256i length =
+      _mm256_cvtepu32_epi64(_mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)));
+  // 64 - 8 * length: the shift that keeps the text's bytes, and later the one that brings its last
+  // byte to the top. A shift of 64 or more gives zero.
+  const __m256i room = _mm256_sub_epi64(_mm256_set1_epi64x(64), _mm256_slli_epi64(length, 3));
+  const __m256i text = _mm256_srlv_epi64(_mm256_set1_epi64x(-1), room);
+
+  const __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+  const __m256i first_byte = _mm256_set1_epi64x(0xFF);
+  const __m256i is_minus =
+      _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), first_byte);
+  const __m256i is_sign = _mm256_or_si256(
+      is_minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')), first_byte));
+  const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), text);
+  const __m256i text_digits = _mm256_and_si256(is_digit, text);
+
+  // A lane is taken when every text byte is a digit, the point or a leading sign, there is at most
+  // one point, and at least one digit.
+  const __m256i point_bits = _mm256_and_si256(point, _mm256_set1_epi8(1));
+  const __m256i second_point = _mm256_and_si256(point_bits, _mm256_sub_epi64(point_bits, one_each));
+  const __m256i other_bytes =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(is_digit, point), is_sign), text);
+  const __m256i no_digit = _mm256_cmpeq_epi64(text_digits, zero);
+  const __m256i taken = _mm256_andnot_si256(
+      no_digit, _mm256_cmpeq_epi64(_mm256_or_si256(other_bytes, second_point), zero));
+
+  // The point squeezed out: the bytes below it move up by one, over it.
+  const __m256i no_point = _mm256_cmpeq_epi64(point_bits, zero);
+  const __m256i lowest_point = _mm256_and_si256(point_bits, _mm256_sub_epi64(zero, point_bits));
+  const __m256i below_point =
+      _mm256_andnot_si256(no_point, _mm256_sub_epi64(lowest_point, one_each));
+  const __m256i digit_values = _mm256_and_si256(digits, text_digits);
+  const __m256i squeezed =
+      _mm256_or_si256(_mm256_slli_epi64(_mm256_and_si256(digit_values, below_point), 8),
+                      _mm256_andnot_si256(below_point, digit_values));
+  // The last digit to the top byte; the first byte is then the most significant.
+  const __m256i aligned = _mm256_sllv_epi64(squeezed, room);
+  // Pairs (10a + b), fours (100p + q), then eight: the top four times 10^4 plus the low four.
+  const __m256i pairs = _mm256_maddubs_epi16(aligned, _mm256_set1_epi16(0x010A));
+  const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
+  const __m256i n = _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)),
+                                     _mm256_srli_epi64(fours, 32));
+
+  // k: the text bytes after the point, summed per lane.
+  const __m256i after_point =
+      _mm256_andnot_si256(no_point, _mm256_andnot_si256(_mm256_or_si256(below_point, point), text));
+  const __m256i k = _mm256_sad_epu8(_mm256_and_si256(after_point, _mm256_set1_epi8(1)), zero);
+  // 10^k for k <= 7 is exact in binary32 (10^7 < 2^24), so the table is one register; the lanes'
+  // k, in the even 32-bit places, pick their power into the low four.
+  const __m256 powers = _mm256_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f);
+  const __m256i k_low = _mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+  const __m256d divisor =
+      _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(powers, k_low)));
+  // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52; both steps exact.
+  const __m256d two_52 = _mm256_set1_pd(0x1p52);
+  const __m256d numerator =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, _mm256_castpd_si256(two_52))), two_52);
+  const __m256d sign =
+      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(is_minus, one_each), 63));
+  const __m128 values = _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign));
+
+  const auto taken_lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(taken)));
+  const auto zero_lanes =
+      static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(n, zero))));
+  // The lanes up to the first declined one, and up to and with the first zero among them.
+  unsigned count = static_cast<unsigned>(__builtin_ctz(~taken_lanes | 0x10));
+  const unsigned zeros = zero_lanes & ((1u << count) - 1);
+  if (zeros != 0) count = static_cast<unsigned>(__builtin_ctz(zeros)) + 1;
+  return {values, count};
+}
+
+}  // namespace
+
+CONV_AVX2 std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
+                                            std::size_t first, std::size_t count, float* values) {
+  std::size_t i = first;
+  for (; i + 4 <= count; i += 4) {
+    const FourTexts four = read_four_texts(begin, ends + i - 1);
+    _mm_storeu_ps(values + i, four.values);
+    if (four.taken < 4 || values[i + 3] == 0.0f) return i + four.taken;
+  }
+  if (i == count) return i;
+  // The last few: the lanes past the last text get the last end on both sides, a length of -1.
+  std::uint32_t padded[5];
+  for (std::size_t j = 0; j < 5; ++j) padded[j] = ends[i - 1 + (i - 1 + j < count ? j : count - i)];
+  const FourTexts four = read_four_texts(begin, padded);
+  float four_values[4];
+  _mm_storeu_ps(four_values, four.values);
+  const std::size_t taken = four.taken < count - i ? four.taken : count - i;
+  std::memcpy(values + i, four_values, taken * sizeof(float));
+  return i + taken;
+}
+
+}  // namespace conv
+
+#endif

@@ -1,0 +1,182 @@
+// The bulk path's vector stages against the baseline stages, their twins: the same count and
+// values from the same texts (every short shape, at every lane, with the cuts a declined text or
+// a zero makes), and the same bytes for the same answers (every magnitude band, the ties and
+// carries of the sixth decimal, the fallback's answers). Each vector kind the processor cannot
+// run is skipped, and says so.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/bulk/bulk_path.hpp"
+#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/text_ends.hpp"
+#include "tests/support.hpp"
+
+namespace {
+
+using conv::BulkInstructions;
+
+constexpr BulkInstructions vector_kinds[] = {BulkInstructions::avx2};
+
+class BulkVectorStages : public testing::TestWithParam<BulkInstructions> {
+ protected:
+  void SetUp() override {
+    if (!conv::can_run(GetParam())) {
+      GTEST_SKIP() << conv::bulk_instructions_name(GetParam()) << " does not run here";
+    }
+  }
+};
+
+// Both stages over the same batch: the texts in `data` (all complete: a separator follows).
+void expect_same_short_texts(const std::string& data, BulkInstructions instructions) {
+  std::string buffer = data + std::string(conv::InputBuffer::readable_past, '\0');
+  conv::TextEnds<conv::bulk_batch_size> ends;
+  conv::find_text_ends(buffer.data(), buffer.data() + data.size(), ends);
+  std::array<float, conv::bulk_batch_size> expected{};
+  std::array<float, conv::bulk_batch_size> values{};
+  const std::size_t expected_count =
+      conv::read_short_texts(buffer.data(), ends, expected, BulkInstructions::baseline);
+  const std::size_t count = conv::read_short_texts(buffer.data(), ends, values, instructions);
+  ASSERT_EQ(count, expected_count) << data;
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(support::bits(values[i]), support::bits(expected[i])) << "text " << i << " of\n"
+                                                                    << data;
+  }
+}
+
+// Every shape of at most eight bytes: a sign or none, one to eight digits, the point at every
+// place or none; the digits all nines, all zeros but the last, and mixed.
+std::vector<std::string> short_shapes() {
+  std::vector<std::string> shapes;
+  for (const std::string sign : {"", "-", "+"}) {
+    for (std::size_t digits = 1; digits <= 8; ++digits) {
+      for (std::size_t point = 0; point <= digits + 1; ++point) {
+        for (const std::string fill : {"99999999", "00000001", "12345678", "80604020"}) {
+          std::string text = fill.substr(8 - digits);
+          if (point <= digits) text = text.substr(0, point) + "." + text.substr(point);
+          shapes.push_back(sign + text);
+        }
+      }
+    }
+  }
+  return shapes;
+}
+
+TEST_P(BulkVectorStages, ShortTextsOfEveryShapeAtEveryLane) {
+  for (const std::string& shape : short_shapes()) {
+    for (std::size_t place = 1; place < 12; ++place) {
+      std::string data = "5\n";
+      for (std::size_t i = 1; i < place; ++i) data += "1.5\n";
+      data += shape + "\n";
+      for (std::size_t i = place + 1; i < 14; ++i) data += "-2\n";
+      expect_same_short_texts(data, GetParam());
+    }
+  }
+}
+
+// Texts the vector stage declines or that end the batch, mixed with short ones at random:
+// longer texts, exponents, two points, lone signs and points, junk, zeros, other white space
+// (a text after more than one separator byte), control bytes; batches of every length.
+TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
+  const std::vector<std::string> shapes = short_shapes();
+  const std::vector<std::string> others = {
+      "123456789", "1234567.8", "-1234567.", "1e5",  "1.5E-3", "1.2.3",
+      "-",         "+",         ".",         "-.",   "--5",    "5-",
+      "0x10",      "1\x80",     "0",         "-0",   "0.",     "+0.000",
+      "0000000",   "inf",       "nan",       "12,5", "\x01",   "9999999999999999999"};
+  const std::vector<std::string> separators = {"\n", "\n", "\n", "\n", " ", "\t", "\r\n", "  "};
+  std::mt19937 random(16);
+  for (int batch = 0; batch < 30000; ++batch) {
+    std::string data;
+    const std::size_t texts = 1 + random() % 70;
+    for (std::size_t i = 0; i < texts; ++i) {
+      const bool other = random() % 24 == 0;
+      data += other ? others[random() % others.size()] : shapes[random() % shapes.size()];
+      data += separators[random() % separators.size()];
+    }
+    expect_same_short_texts(data, GetParam());
+  }
+}
+
+// Both stages' lines for the same answers, for every count up to a batch.
+void expect_same_lines(const std::vector<float>& all, const conv::PromptAndLead& texts,
+                       BulkInstructions instructions) {
+  for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
+    std::array<float, conv::bulk_batch_size> answers{};
+    const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
+    std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
+              all.begin() + static_cast<std::ptrdiff_t>(start + count), answers.begin());
+    for (const std::size_t lines : {count, count / 2 + 1, std::size_t{1}}) {
+      std::vector<char> expected(conv::bulk_batch_size * conv::PromptAndLead::line_room);
+      std::vector<char> written(expected.size());
+      char* const expected_end = conv::put_answer_lines(answers, lines, texts, expected.data(),
+                                                        BulkInstructions::baseline);
+      char* const end = conv::put_answer_lines(answers, lines, texts, written.data(), instructions);
+      ASSERT_EQ(std::string(written.data(), end), std::string(expected.data(), expected_end))
+          << "first answer " << support::hex_bits(answers[0]);
+    }
+  }
+}
+
+TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
+  std::vector<float> answers = {0.0f,
+                                -0.0f,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::denorm_min(),
+                                -std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::max(),
+                                0x1p23f,
+                                -0x1p23f,
+                                std::nextafter(0x1p23f, 0.0f),
+                                -std::nextafter(0x1p23f, 0.0f)};
+  // Where a digit count changes, and where the sixth decimal carries into the integer part.
+  for (float power = 1.0f; power <= 1e7f; power *= 10.0f) {
+    for (const float around : {power, std::nextafter(power, 0.0f), std::nextafter(power, 1e30f),
+                               power - 0.0000005f, power - 0.000001f}) {
+      answers.push_back(around);
+      answers.push_back(-around);
+    }
+  }
+  // Exact ties of the sixth decimal: odd multiples of 2^-7 end in a 5 at the seventh.
+  std::mt19937 random(23);
+  for (int i = 0; i < 20000; ++i) {
+    const auto odd = static_cast<float>(2 * (random() % (1u << 22)) + 1);
+    answers.push_back(std::ldexp(odd, -7));
+    answers.push_back(-std::ldexp(odd, -7));
+  }
+  // Half a millionth and a little less or more, where a negative answer loses its minus.
+  for (const float small : {0.0000005f, 0.00000049f, 0.00000051f, 0.000001f, 0.0000015f}) {
+    answers.push_back(small);
+    answers.push_back(-small);
+  }
+  // Every binade with random fractions, both signs.
+  for (std::uint32_t field = 0; field < 256; ++field) {
+    for (int i = 0; i < 200; ++i) {
+      const std::uint32_t fraction = random() & 0x7FFFFF;
+      answers.push_back(support::from_bits(field << 23 | fraction));
+      answers.push_back(support::from_bits(0x80000000u | field << 23 | fraction));
+    }
+  }
+  std::shuffle(answers.begin(), answers.end(), random);
+  // The programs' prompt, the shortest and the longest move the answer texts about in the block.
+  static constexpr conv::PromptAndLead prompts[] = {"[CONV TESK] Mils->Milimeter, 0=exit:", ">",
+                                                    "0123456789012345678901234567890123456789-+"};
+  for (const conv::PromptAndLead& texts : prompts) expect_same_lines(answers, texts, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(vector_kinds),
+                         [](const testing::TestParamInfo<BulkInstructions>& info) {
+                           return std::string(conv::bulk_instructions_name(info.param));
+                         });
+
+}  // namespace
