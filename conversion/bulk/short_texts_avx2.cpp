@@ -1,9 +1,9 @@
 // Four texts in one 256-bit register, one 64-bit lane each: the eight bytes from the byte after
-// the separator before the text, of which the first `length` are the text. Byte compares find the
-// digits, the point and the sign; the point is squeezed out by moving the bytes before it up by
-// one; the digits are moved up until the last is the lane's top byte, so that the bytes below read
-// as leading zeros; multiply-add steps give their value n < 10^8. The value of the text is then
-// n / 10^k, k the digits after the point, by one division in binary64 and a conversion to
+// the white space byte before the text, of which the first `length` are the text. Byte compares
+// find the digits, the point and the sign; the point is squeezed out by moving the bytes before it
+// up by one; the digits are moved up until the last is the lane's top byte, so that the bytes below
+// read as leading zeros; multiply-add steps give their value n < 10^8. The value of the text is
+// then n / 10^k, k the digits after the point, by one division in binary64 and a conversion to
 // binary32.
 //
 // Why that is the reader's value: the reader rounds the text's exact value to binary64 and that to
@@ -64,15 +64,30 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
   const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), text);
   const __m256i text_digits = _mm256_and_si256(is_digit, text);
 
-  // A lane is taken when every text byte is a digit, the point or a leading sign, there is at most
-  // one point, and at least one digit.
+  // The byte before the text ended the text before it, as any byte up to 0x20 does; the reader
+  // skips it only when it is white space (a tab, a line feed, a vertical tab, a form feed, a
+  // carriage return, 0x09 to 0x0D, or a blank).
+  const __m256i separators =
+      _mm256_set_epi64x(begin[ends[3]], begin[ends[2]], begin[ends[1]], begin[ends[0]]);
+  const __m256i past_tab = _mm256_sub_epi8(separators, _mm256_set1_epi8('\t'));
+  const __m256i white_space = _mm256_and_si256(
+      _mm256_or_si256(
+          _mm256_cmpeq_epi8(separators, _mm256_set1_epi8(' ')),
+          _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, _mm256_set1_epi8('\r' - '\t')), past_tab)),
+      first_byte);
+  // A lane is taken when it follows white space, every text byte is a digit, the point or a
+  // leading sign, there is at most one point, and at least one digit.
   const __m256i point_bits = _mm256_and_si256(point, _mm256_set1_epi8(1));
   const __m256i second_point = _mm256_and_si256(point_bits, _mm256_sub_epi64(point_bits, one_each));
   const __m256i other_bytes =
       _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(is_digit, point), is_sign), text);
   const __m256i no_digit = _mm256_cmpeq_epi64(text_digits, zero);
-  const __m256i taken = _mm256_andnot_si256(
-      no_digit, _mm256_cmpeq_epi64(_mm256_or_si256(other_bytes, second_point), zero));
+  const __m256i after_white_space =
+      _mm256_xor_si256(_mm256_cmpeq_epi64(white_space, zero), _mm256_set1_epi64x(-1));
+  const __m256i taken = _mm256_and_si256(
+      after_white_space,
+      _mm256_andnot_si256(no_digit,
+                          _mm256_cmpeq_epi64(_mm256_or_si256(other_bytes, second_point), zero)));
 
   // The point squeezed out: the bytes below it move up by one, over it.
   const __m256i no_point = _mm256_cmpeq_epi64(point_bits, zero);

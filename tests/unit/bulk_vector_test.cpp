@@ -84,7 +84,8 @@ TEST_P(BulkVectorStages, ShortTextsOfEveryShapeAtEveryLane) {
 
 // Texts the vector stage declines or that end the batch, mixed with short ones at random:
 // longer texts, exponents, two points, lone signs and points, junk, zeros, other white space
-// (a text after more than one separator byte), control bytes; batches of every length.
+// (a text after more than one separator byte), control bytes between texts; batches of every
+// length.
 TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
   const std::vector<std::string> shapes = short_shapes();
   const std::vector<std::string> others = {
@@ -92,7 +93,9 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
       "-",         "+",         ".",         "-.",   "--5",    "5-",
       "0x10",      "1\x80",     "0",         "-0",   "0.",     "+0.000",
       "0000000",   "inf",       "nan",       "12,5", "\x01",   "9999999999999999999"};
-  const std::vector<std::string> separators = {"\n", "\n", "\n", "\n", " ", "\t", "\r\n", "  "};
+  // Control bytes end texts as white space does, but the reader takes them into the next text.
+  const std::vector<std::string> separators = {"\n",   "\n", "\n",   "\n",   " ",     "\t",
+                                               "\r\n", "  ", "\x16", "\x01", "\n\x1F"};
   std::mt19937 random(16);
   for (int batch = 0; batch < 30000; ++batch) {
     std::string data;
