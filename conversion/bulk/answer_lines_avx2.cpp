@@ -24,8 +24,6 @@
 #include <cstdint>
 #include <cstring>
 
-#define CONV_AVX2 __attribute__((target("avx2")))
-
 namespace conv {
 namespace {
 
@@ -37,7 +35,12 @@ namespace {
 //   of at most 0.99;
 // - y / 10 = (y * 6554) >> 16 for y < 100: the excess 0.4 adds less than 0.0007 to a fraction of
 //   at most 0.9.
-CONV_AVX2 inline __m256i eight_digits(__m256i v) {
+CONV_AVX2_TARGET inline __m256i eight_digits(__m256i v) {
+  // The multipliers by 100 and by 10 kept as multiplications: seen as constants, they would be
+  // turned into shift-and-add sequences, which crowd the vector shift units.
+  __m256i hundred = _mm256_set1_epi16(100);
+  __m256i ten = _mm256_set1_epi16(10);
+  __asm__("" : "+x"(hundred), "+x"(ten));
   const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(109951163)), 40);
   const __m256i low = _mm256_sub_epi64(v, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
   // Four digits in each 32-bit half (in its low 16 bits), the higher four first.
@@ -45,12 +48,10 @@ CONV_AVX2 inline __m256i eight_digits(__m256i v) {
   const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, _mm256_set1_epi32(5243)), 3);
   const __m256i pairs = _mm256_or_si256(
       hundreds,
-      _mm256_slli_epi32(
-          _mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100))), 16));
+      _mm256_slli_epi32(_mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, hundred)), 16));
   const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
   return _mm256_or_si256(
-      tens, _mm256_slli_epi16(
-                _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
+      tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, ten)), 8));
 }
 
 // The sixteen bytes of one answer: M's digits in bytes 3 to 15 (bytes 0 to 2 are zero digits),
@@ -85,36 +86,36 @@ struct Block {
   std::size_t length;
 };
 
-CONV_AVX2 inline char* put_prompt_and_lead(const Block& block, char* out) {
+CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block.first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), block.rest);
   return out + block.length;
 }
 
 // One answer line below 2^23 from its sixteen digit bytes and the bits of the bytes that are zero.
-CONV_AVX2 inline char* put_line(__m128i digits, unsigned zero_bytes, bool negative_sign,
-                                const Block& block, char* out) {
+CONV_AVX2_TARGET inline char* put_line(__m128i digits, unsigned zero_bytes, unsigned negative_sign,
+                                       const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
   // Leading zeros among the integer digits but the last (bytes 3 to 8); a minus only before a
   // digit that is not zero, in bytes 3 to 15.
   const auto zeros =
       static_cast<unsigned>(__builtin_ctz(~(zero_bytes >> 3) | (1u << max_leading_zeros)));
-  const bool negative = negative_sign && (zero_bytes & 0xFFF8) != 0xFFF8;
-  const __m128i shuffle = _mm_loadu_si128(
-      reinterpret_cast<const __m128i*>(line_shuffles[negative ? 1 : 0][zeros].data()));
+  const unsigned negative = negative_sign & ((zero_bytes & 0xFFF8) != 0xFFF8 ? 1u : 0u);
+  const __m128i shuffle =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_shuffles[negative][zeros].data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
-  return text + 15 + (negative ? 1 : 0) - zeros;
+  return text + 15 + negative - zeros;
 }
 
-CONV_AVX2 inline char* put_fallback_line(float answer, const Block& block, char* out) {
+CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
   char* const end = text + write_answer_text_fallback(answer, text);
   *end = '\n';
   return end + 1;
 }
 
-CONV_AVX2 inline char* put_four_lines(const float* four, unsigned lines, const Block& block,
-                                      char* out) {
+CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, const Block& block,
+                                             char* out) {
   const __m128 answers = _mm_loadu_ps(four);
   const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), answers);
   const auto negative = static_cast<unsigned>(_mm_movemask_ps(answers));
@@ -147,11 +148,17 @@ CONV_AVX2 inline char* put_four_lines(const float* four, unsigned lines, const B
       _mm256_extracti128_si256(even_text, 1), _mm256_extracti128_si256(odd_text, 1)};
   const unsigned line_zeros[4] = {even_zeros & 0xFFFF, odd_zeros & 0xFFFF, even_zeros >> 16,
                                   odd_zeros >> 16};
+  if (fallback == 0 && lines == 4) {
+    for (unsigned i = 0; i < 4; ++i) {
+      out = put_line(line_digits[i], line_zeros[i], negative >> i & 1, block, out);
+    }
+    return out;
+  }
   for (unsigned i = 0; i < lines; ++i) {
     if ((fallback >> i & 1) != 0) {
       out = put_fallback_line(four[i], block, out);
     } else {
-      out = put_line(line_digits[i], line_zeros[i], (negative >> i & 1) != 0, block, out);
+      out = put_line(line_digits[i], line_zeros[i], negative >> i & 1, block, out);
     }
   }
   return out;
@@ -159,8 +166,8 @@ CONV_AVX2 inline char* put_four_lines(const float* four, unsigned lines, const B
 
 }  // namespace
 
-CONV_AVX2 char* put_answer_lines_avx2(const float* answers, std::size_t count,
-                                      const PromptAndLead& texts, char* out) {
+CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t count,
+                                             const PromptAndLead& texts, char* out) {
   // The prompt and the lead as two registers, stored with every line.
   static_assert(PromptAndLead::block_size == 32 + 16);
   std::array<char, PromptAndLead::block_size> block_bytes{};

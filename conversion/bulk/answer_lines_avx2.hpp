@@ -2,8 +2,8 @@
 // binary64 product, their digits in one register, and each line stored in fixed-size pieces.
 //
 // Promise: the same bytes as put_answer_lines (bulk_path.hpp) for the same answers, within the
-// same room for each line (PromptAndLead::line_room). Built only where CONV_BULK_AVX2 is set, run only where
-// can_run(BulkInstructions::avx2).
+// same room for each line (PromptAndLead::line_room). Built only where CONV_BULK_AVX2 is set, run
+// only where can_run(BulkInstructions::avx2).
 #pragma once
 
 #include <cstddef>

@@ -2,11 +2,16 @@
 
 #include "conversion/bulk/answer_lines_avx2.hpp"
 #include "conversion/bulk/short_texts_avx2.hpp"
+#include "conversion/bulk/text_ends_avx2.hpp"
 #include "conversion/reading/short_text.hpp"
 
 namespace conv {
 
-void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends) {
+void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends,
+                          BulkInstructions instructions) {
+#if CONV_BULK_AVX2
+  if (instructions == BulkInstructions::avx2) return find_text_ends_avx2(begin, end, ends);
+#endif
   find_text_ends(begin, end, ends);
 }
 

@@ -34,7 +34,8 @@ static_assert(bulk_batch_size * PromptAndLead::line_room <= output_block_size);
 static_assert(InputBuffer::readable_past >= 64);
 
 // Stage 1, for the bulk path's batch.
-void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends);
+void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends,
+                          BulkInstructions instructions = BulkInstructions::baseline);
 
 // Stage 2: the values of the texts ending at begin + ends.offsets[i], from the first on, up to
 // the first that is not of the short kind and up to a zero; returns how many. With avx2, the
@@ -58,7 +59,7 @@ std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out
                                               BulkInstructions instructions) {
   const char* const begin = in.buffered_begin();
   TextEnds<bulk_batch_size> ends;
-  find_batch_text_ends(begin, in.buffered_end(), ends);
+  find_batch_text_ends(begin, in.buffered_end(), ends, instructions);
   std::array<float, bulk_batch_size> values;
   const std::size_t count = read_short_texts(begin, ends, values, instructions);
   if (count == 0) return std::nullopt;

@@ -11,7 +11,8 @@ bool can_run(BulkInstructions instructions) {
       // The compiler's run-time library asks the processor (cpuid) and, for the wide registers,
       // whether the operating system saves them (xgetbv).
       __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") != 0;
+      return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0 &&
+             __builtin_cpu_supports("bmi") != 0;
 #else
       return false;
 #endif

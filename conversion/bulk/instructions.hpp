@@ -4,13 +4,19 @@
 // against.
 //
 // Promise: avx2 is offered only where its stages are built (x86-64, where double arithmetic is
-// binary64) and only when both the processor and the operating system run AVX2 instructions.
+// binary64) and only when both the processor and the operating system run AVX2 instructions
+// (and the processor the population count and BMI1).
 #pragma once
 
 #include <string_view>
 
+// The avx2 stages are built where the compiler takes target attributes for x86-64: each of their
+// functions is marked CONV_AVX2_TARGET, so that nothing else in the program (inline and template
+// code shared with the baseline stages included) is compiled for more than the baseline. They also
+// use the population count and the bit instructions of BMI1, which every AVX2 processor has.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CONV_BULK_AVX2 1
+#define CONV_AVX2_TARGET __attribute__((target("avx2,popcnt,bmi")))
 #else
 #define CONV_BULK_AVX2 0
 #endif

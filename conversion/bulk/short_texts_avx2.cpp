@@ -20,8 +20,6 @@
 
 #include <cstring>
 
-#define CONV_AVX2 __attribute__((target("avx2")))
-
 namespace conv {
 namespace {
 
@@ -30,16 +28,53 @@ struct FourTexts {
   unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
 };
 
-CONV_AVX2 inline long long eight_bytes_at(const char* p) {
+CONV_AVX2_TARGET inline long long eight_bytes_at(const char* p) {
   long long bytes;
   std::memcpy(&bytes, p, sizeof bytes);
   return bytes;
 }
 
 // ends[0] is the end before the first of the four texts, ends[1] to ends[4] their own ends.
-CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_t* ends) {
+// The constants of read_four_texts, in memory and read through a pointer the compiler cannot see
+// through: as known values, they would be made anew in registers in every step.
+struct TextConstants {
+  __m256i one_each;
+  __m256i zero_chars;
+  __m256i nines;
+  __m256i first_byte;
+  __m256i minus_chars;
+  __m256i plus_chars;
+  __m256i point_chars;
+  __m256i tab_chars;
+  __m256i blank_chars;
+  __m256i white_space_span;
+  __m256i low_bits;
+  __m256i all_ones;
+  __m256i sixty_four;
+};
+
+constexpr long long bytes_of(char byte) {
+  return static_cast<long long>(0x0101010101010101 * static_cast<unsigned char>(byte));
+}
+
+alignas(32) constexpr TextConstants text_constants = {
+    {1, 1, 1, 1},
+    {bytes_of('0'), bytes_of('0'), bytes_of('0'), bytes_of('0')},
+    {bytes_of(9), bytes_of(9), bytes_of(9), bytes_of(9)},
+    {0xFF, 0xFF, 0xFF, 0xFF},
+    {bytes_of('-'), bytes_of('-'), bytes_of('-'), bytes_of('-')},
+    {bytes_of('+'), bytes_of('+'), bytes_of('+'), bytes_of('+')},
+    {bytes_of('.'), bytes_of('.'), bytes_of('.'), bytes_of('.')},
+    {bytes_of('\t'), bytes_of('\t'), bytes_of('\t'), bytes_of('\t')},
+    {bytes_of(' '), bytes_of(' '), bytes_of(' '), bytes_of(' ')},
+    {bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t')},
+    {bytes_of(1), bytes_of(1), bytes_of(1), bytes_of(1)},
+    {-1, -1, -1, -1},
+    {64, 64, 64, 64}};
+
+CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const char* begin,
+                                                  const std::uint32_t* ends) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i one_each = _mm256_set1_epi64x(1);
   const __m256i bytes =
       _mm256_set_epi64x(eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
                         eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
@@ -51,17 +86,15 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
       _mm256_cvtepu32_epi64(_mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)));
   // 64 - 8 * length: the shift that keeps the text's bytes, and later the one that brings its last
   // byte to the top. A shift of 64 or more gives zero.
-  const __m256i room = _mm256_sub_epi64(_mm256_set1_epi64x(64), _mm256_slli_epi64(length, 3));
-  const __m256i text = _mm256_srlv_epi64(_mm256_set1_epi64x(-1), room);
+  const __m256i room = _mm256_sub_epi64(c.sixty_four, _mm256_slli_epi64(length, 3));
+  const __m256i text = _mm256_srlv_epi64(c.all_ones, room);
 
-  const __m256i digits = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
-  const __m256i first_byte = _mm256_set1_epi64x(0xFF);
-  const __m256i is_minus =
-      _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-')), first_byte);
+  const __m256i digits = _mm256_sub_epi8(bytes, c.zero_chars);
+  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, c.nines), digits);
+  const __m256i is_minus = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.minus_chars), c.first_byte);
   const __m256i is_sign = _mm256_or_si256(
-      is_minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')), first_byte));
-  const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), text);
+      is_minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.plus_chars), c.first_byte));
+  const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.point_chars), text);
   const __m256i text_digits = _mm256_and_si256(is_digit, text);
 
   // The byte before the text ended the text before it, as any byte up to 0x20 does; the reader
@@ -69,21 +102,21 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
   // carriage return, 0x09 to 0x0D, or a blank).
   const __m256i separators =
       _mm256_set_epi64x(begin[ends[3]], begin[ends[2]], begin[ends[1]], begin[ends[0]]);
-  const __m256i past_tab = _mm256_sub_epi8(separators, _mm256_set1_epi8('\t'));
+  const __m256i past_tab = _mm256_sub_epi8(separators, c.tab_chars);
   const __m256i white_space = _mm256_and_si256(
-      _mm256_or_si256(
-          _mm256_cmpeq_epi8(separators, _mm256_set1_epi8(' ')),
-          _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, _mm256_set1_epi8('\r' - '\t')), past_tab)),
-      first_byte);
+      _mm256_or_si256(_mm256_cmpeq_epi8(separators, c.blank_chars),
+                      _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, c.white_space_span), past_tab)),
+      c.first_byte);
   // A lane is taken when it follows white space, every text byte is a digit, the point or a
   // leading sign, there is at most one point, and at least one digit.
-  const __m256i point_bits = _mm256_and_si256(point, _mm256_set1_epi8(1));
-  const __m256i second_point = _mm256_and_si256(point_bits, _mm256_sub_epi64(point_bits, one_each));
+  const __m256i point_bits = _mm256_and_si256(point, c.low_bits);
+  const __m256i second_point =
+      _mm256_and_si256(point_bits, _mm256_sub_epi64(point_bits, c.one_each));
   const __m256i other_bytes =
       _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(is_digit, point), is_sign), text);
   const __m256i no_digit = _mm256_cmpeq_epi64(text_digits, zero);
   const __m256i after_white_space =
-      _mm256_xor_si256(_mm256_cmpeq_epi64(white_space, zero), _mm256_set1_epi64x(-1));
+      _mm256_xor_si256(_mm256_cmpeq_epi64(white_space, zero), c.all_ones);
   const __m256i taken = _mm256_and_si256(
       after_white_space,
       _mm256_andnot_si256(no_digit,
@@ -93,7 +126,7 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
   const __m256i no_point = _mm256_cmpeq_epi64(point_bits, zero);
   const __m256i lowest_point = _mm256_and_si256(point_bits, _mm256_sub_epi64(zero, point_bits));
   const __m256i below_point =
-      _mm256_andnot_si256(no_point, _mm256_sub_epi64(lowest_point, one_each));
+      _mm256_andnot_si256(no_point, _mm256_sub_epi64(lowest_point, c.one_each));
   const __m256i digit_values = _mm256_and_si256(digits, text_digits);
   const __m256i squeezed =
       _mm256_or_si256(_mm256_slli_epi64(_mm256_and_si256(digit_values, below_point), 8),
@@ -109,7 +142,7 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
   // k: the text bytes after the point, summed per lane.
   const __m256i after_point =
       _mm256_andnot_si256(no_point, _mm256_andnot_si256(_mm256_or_si256(below_point, point), text));
-  const __m256i k = _mm256_sad_epu8(_mm256_and_si256(after_point, _mm256_set1_epi8(1)), zero);
+  const __m256i k = _mm256_sad_epu8(_mm256_and_si256(after_point, c.low_bits), zero);
   // 10^k for k <= 7 is exact in binary32 (10^7 < 2^24), so the table is one register; the lanes'
   // k, in the even 32-bit places, pick their power into the low four.
   const __m256 powers = _mm256_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f);
@@ -121,7 +154,7 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
   const __m256d numerator =
       _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, _mm256_castpd_si256(two_52))), two_52);
   const __m256d sign =
-      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(is_minus, one_each), 63));
+      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(is_minus, c.one_each), 63));
   const __m128 values = _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign));
 
   const auto taken_lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(taken)));
@@ -136,11 +169,14 @@ CONV_AVX2 inline FourTexts read_four_texts(const char* begin, const std::uint32_
 
 }  // namespace
 
-CONV_AVX2 std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
-                                            std::size_t first, std::size_t count, float* values) {
+CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
+                                                   std::size_t first, std::size_t count,
+                                                   float* values) {
+  const TextConstants* constants = &text_constants;
+  __asm__("" : "+r"(constants));
   std::size_t i = first;
   for (; i + 4 <= count; i += 4) {
-    const FourTexts four = read_four_texts(begin, ends + i - 1);
+    const FourTexts four = read_four_texts(*constants, begin, ends + i - 1);
     _mm_storeu_ps(values + i, four.values);
     if (four.taken < 4 || values[i + 3] == 0.0f) return i + four.taken;
   }
@@ -148,7 +184,7 @@ CONV_AVX2 std::size_t read_short_texts_avx2(const char* begin, const std::uint32
   // The last few: the lanes past the last text get the last end on both sides, a length of -1.
   std::uint32_t padded[5];
   for (std::size_t j = 0; j < 5; ++j) padded[j] = ends[i - 1 + (i - 1 + j < count ? j : count - i)];
-  const FourTexts four = read_four_texts(begin, padded);
+  const FourTexts four = read_four_texts(*constants, begin, padded);
   float four_values[4];
   _mm_storeu_ps(four_values, four.values);
   const std::size_t taken = four.taken < count - i ? four.taken : count - i;

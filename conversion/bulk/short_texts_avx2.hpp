@@ -1,5 +1,6 @@
 // The bulk path's second stage with AVX2, four texts at a time: for the common texts of at most
-// eight bytes right after a single white space byte, an optional sign, digits and at most one point.
+// eight bytes right after a single white space byte, an optional sign, digits and at most one
+// point.
 //
 // Promise: the same values as short_text_value (short_text.hpp) for the texts it takes; it takes
 // texts in order and stops before the first it cannot take (that one and the rest go to the

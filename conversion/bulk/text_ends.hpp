@@ -1,8 +1,9 @@
 // Where the texts in buffered input end: the first byte of 0x20 or below (white space, or another
 // control byte) after a run of other bytes, found 64 bytes at a time: sixteen bytes a compare
 // where the processor has SSE2 (every x86-64 does), and elsewhere, as the fallback, a few bit
-// operations per eight bytes. The first stage of the bulk path: it looks at nothing else, so that no text's end
-// waits for the text before it to be read; the next stage checks what lies between the ends.
+// operations per eight bytes. The first stage of the bulk path: it looks at nothing else, so that
+// no text's end waits for the text before it to be read; the next stage checks what lies between
+// the ends.
 //
 // Promise: the same ends, in order, as a scan byte by byte; an end counts only when it lies before
 // the end of the buffered bytes. 64 bytes must be readable from every position up to that end
@@ -68,7 +69,10 @@ namespace detail {
 // Writes base + the position of each set bit, lowest first, and returns how many there are. The
 // first eight are written without looking at that number (positions past the last are written
 // and then not counted), so that the common case does not turn on a branch the data decides.
-inline std::size_t put_bit_positions(std::uint64_t bits, std::uint32_t base, std::uint32_t* out) {
+// Always compiled into its caller, so that a caller built for more instructions (a population
+// count, a lowest-bit reset) uses them here too.
+[[gnu::always_inline]] inline std::size_t put_bit_positions(std::uint64_t bits, std::uint32_t base,
+                                                            std::uint32_t* out) {
   const auto count = static_cast<std::size_t>(std::popcount(bits));
   for (std::size_t i = 0; i < 8; ++i) {
     out[i] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
@@ -83,16 +87,25 @@ inline std::size_t put_bit_positions(std::uint64_t bits, std::uint32_t base, std
 
 }  // namespace detail
 
-// The text ends in [begin, end), up to the first `capacity` of them, block by block.
-template <std::size_t capacity>
-void find_text_ends(const char* begin, const char* end, TextEnds<capacity>& ends) {
+// separator_mask as a function object: the masks of the build's baseline instructions.
+struct BaselineSeparatorMask {
+  std::uint64_t operator()(const char* p) const { return separator_mask(p); }
+};
+
+// The text ends in [begin, end), up to the first `capacity` of them, block by block, with the
+// separator masks of `mask` (the same bits as separator_mask). Always compiled into its caller, as
+// put_bit_positions is.
+template <std::size_t capacity, class SeparatorMask = BaselineSeparatorMask>
+[[gnu::always_inline]] inline void find_text_ends(const char* begin, const char* end,
+                                                  TextEnds<capacity>& ends,
+                                                  SeparatorMask mask = {}) {
   const auto size = static_cast<std::size_t>(end - begin);
   std::size_t count = 0;
   // Whether the byte before the block is a separator; before the first block it counts as one,
   // so that separators at `begin` end no text.
   std::uint64_t separator_before = 1;
   for (std::size_t block = 0; block < size && count < capacity; block += 64) {
-    std::uint64_t separators = separator_mask(begin + block);
+    std::uint64_t separators = mask(begin + block);
     // From the end on nothing is a separator, so no text ends there.
     if (size - block < 64) separators &= (std::uint64_t{1} << (size - block)) - 1;
     const std::uint64_t after_text = ~((separators << 1) | separator_before);
