@@ -64,7 +64,8 @@ constexpr std::array<char, 16> byte_bases = {'.', '\n', '-', '0', '0', '0', '0',
 // end (byte 1); the rest zero. The text is 15 + negative - leading zeros bytes long.
 constexpr int max_leading_zeros = 6;
 constexpr auto line_shuffles = [] {
-  std::array<std::array<std::array<char, 16>, max_leading_zeros + 1>, 2> shuffles{};
+  // Eight a sign, so that the index is negative * 8 + zeros.
+  std::array<std::array<std::array<char, 16>, 8>, 2> shuffles{};
   for (int negative = 0; negative < 2; ++negative) {
     for (int zeros = 0; zeros <= max_leading_zeros; ++zeros) {
       auto& shuffle = shuffles[static_cast<std::size_t>(negative)][static_cast<std::size_t>(zeros)];
@@ -92,15 +93,14 @@ CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out)
   return out + block.length;
 }
 
-// One answer line below 2^23 from its sixteen digit bytes and the bits of the bytes that are zero.
-CONV_AVX2_TARGET inline char* put_line(__m128i digits, unsigned zero_bytes, unsigned negative_sign,
+// One answer line below 2^23 from its sixteen digit bytes, the bits of the bytes that are zero,
+// and whether it takes a minus (1) or not (0).
+CONV_AVX2_TARGET inline char* put_line(__m128i digits, unsigned zero_bytes, unsigned negative,
                                        const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
-  // Leading zeros among the integer digits but the last (bytes 3 to 8); a minus only before a
-  // digit that is not zero, in bytes 3 to 15.
+  // Leading zeros among the integer digits but the last (bytes 3 to 8).
   const auto zeros =
       static_cast<unsigned>(__builtin_ctz(~(zero_bytes >> 3) | (1u << max_leading_zeros)));
-  const unsigned negative = negative_sign & ((zero_bytes & 0xFFF8) != 0xFFF8 ? 1u : 0u);
   const __m128i shuffle =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_shuffles[negative][zeros].data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
@@ -118,7 +118,7 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
                                              char* out) {
   const __m128 answers = _mm_loadu_ps(four);
   const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), answers);
-  const auto negative = static_cast<unsigned>(_mm_movemask_ps(answers));
+  const auto sign_bits = static_cast<unsigned>(_mm_movemask_ps(answers));
   // 2^23 and more, or NaN (unordered): the fallback's.
   const auto fallback = static_cast<unsigned>(
       _mm_movemask_ps(_mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ)));
@@ -126,6 +126,9 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m256d millionths = _mm256_sub_pd(
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(magnitudes), _mm256_set1_pd(1e6)), two_52),
       two_52);
+  // A minus only before a digit that is not zero.
+  const unsigned negative = sign_bits & static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(
+                                            millionths, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
   const __m256d hundred_millions = _mm256_set1_pd(1e8);
   const __m256d high = _mm256_round_pd(_mm256_div_pd(millionths, hundred_millions),
                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
