@@ -63,4 +63,23 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# A cross build is packaged for its target: the architecture by Debian's name for it, and the
+# dependencies found among the target's own libraries (Debian's cross packages of the C library
+# name the target's libc6 in their shlibs files).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(debian_architectures aarch64=arm64 arm=armhf i686=i386 powerpc64le=ppc64el riscv64=riscv64
+                           s390x=s390x x86_64=amd64)
+  foreach(pair IN LISTS debian_architectures)
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 processor)
+    if(processor STREQUAL CMAKE_SYSTEM_PROCESSOR)
+      list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    endif()
+  endforeach()
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR "no Debian architecture known for processor ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
+endif()
+
 include(CPack)
