@@ -65,15 +65,8 @@ build_native() {
   cmake --build "$native" -j"$jobs" --target program_tests tesk varu
 }
 
-make_check_input() {
-  cmake -S "$root/tests/cross" -B "$check_dir/tools" >/dev/null &&
-    cmake --build "$check_dir/tools" -j"$jobs" &&
-    "$check_dir/tools/make_cross_inputs" >"$check_dir/input.txt" || return
-  echo "$(wc -l <"$check_dir/input.txt") lines, $(wc -c <"$check_dir/input.txt") bytes"
-}
-
 step native "harness build" build_native || exit 1
-step native "check input" make_check_input || exit 1
+step native "check input" "$root/tests/cross/make-check-input.sh" "$check_dir" || exit 1
 
 # --- One target -----------------------------------------------------------------------------
 build_gtest() {
