@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -30,10 +29,11 @@ template <class Convert>
 int run_conversion_loop(std::string_view name, const PromptAndLead& texts, Convert convert,
                         const SystemCalls& calls = platform_system_calls(),
                         BulkInstructions instructions = best_bulk_instructions()) {
-  // The buffers are large; they live on the heap rather than on a small stack.
-  const auto in = std::make_unique<InputBuffer>(calls, standard_input);
-  const auto out = std::make_unique<OutputBuffer>(calls, standard_output);
   RunMessages messages(calls, name);
+  const StreamBuffers buffers(calls);
+  if (!buffers.held()) return messages.out_of_memory();
+  InputBuffer* const in = buffers.in();
+  OutputBuffer* const out = buffers.out();
   // Output collected in a block leaves only when the block is full or at the end, so the numbers
   // already complete in the input buffer can be taken in bulk. On a terminal each pass reads one
   // number, with its prompt out before the read and its answer line right after.

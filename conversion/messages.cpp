@@ -48,13 +48,31 @@ MessageText failure_message(std::string_view name, std::string_view what, int er
 
 void RunMessages::write(const MessageText& message) const {
   // Nothing is left to tell of a failure to write a message; the exit status still says it.
-  calls_.write_all(standard_error, message.view().data(), message.view().size());
+  // Into a regular file or a terminal, no write raises SIGPIPE, and the two calls that keep it
+  // from the program are saved.
+  if (may_raise_sigpipe_) {
+    calls_.write_message(standard_error, message.view().data(), message.view().size());
+  } else {
+    calls_.write_all(standard_error, message.view().data(), message.view().size());
+  }
 }
 
 void RunMessages::not_a_number(const ReadResult& read, OutputBuffer& out) {
-  out.flush();
+  if (!shared_destination_) {
+    shared_destination_ = calls_.same_destination(standard_output, standard_error);
+    may_raise_sigpipe_ = calls_.may_raise_sigpipe(standard_error);
+  }
+  if (*shared_destination_) out.flush();
   write(not_a_number_message(name_, std::string_view(read.text, read.text_length)));
   skipped_text_ = true;
+}
+
+int RunMessages::out_of_memory() const {
+  MessageText message;
+  message.append(name_.substr(0, MessageText::max_name));
+  message.append(": out of memory\n");
+  write(message);
+  return 1;
 }
 
 int RunMessages::finish(InputBuffer& in, OutputBuffer& out, bool at_zero) {

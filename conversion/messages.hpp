@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "conversion/io/byte_streams.hpp"
@@ -46,9 +47,14 @@ class RunMessages {
  public:
   RunMessages(const SystemCalls& calls, std::string_view name) : calls_(calls), name_(name) {}
 
-  // A text that is not a number: what was written before it goes first, so that the two stay in
-  // order where they share a destination, then the message.
+  // A text that is not a number: its message, in one write. Where standard output and standard
+  // error share a destination (the same file, pipe or terminal), what was written to the output
+  // before it goes first, so that the two stay in order there; elsewhere the output stays in its
+  // block.
   void not_a_number(const ReadResult& read, OutputBuffer& out);
+
+  // No memory for the buffers: "NAME: out of memory"; returns the exit status, 1.
+  int out_of_memory() const;
 
   // The end of the run (at_zero: it ended at a zero): what was read past a zero goes back to a
   // regular file, the output is passed on and closed, each failure is reported; returns the exit
@@ -61,6 +67,10 @@ class RunMessages {
   const SystemCalls& calls_;
   std::string_view name_;
   bool skipped_text_ = false;
+  // Asked at the first message: whether standard error shares standard output's destination,
+  // and whether writing to it can raise SIGPIPE.
+  std::optional<bool> shared_destination_;
+  bool may_raise_sigpipe_ = true;
 };
 
 }  // namespace conv

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,15 +49,29 @@ inline Writes joined(const Writes& writes) {
 }
 
 // One entry per raw call, in the table's order.
-enum class Call { read, write, close, isatty, fstat, lseek, poll, set_pipe_size };
-inline constexpr std::size_t call_count = 8;
+enum class Call {
+  read,
+  write,
+  close,
+  isatty,
+  fstat,
+  lseek,
+  poll,
+  set_pipe_size,
+  hold_pipe_signal,
+  take_pipe_signal,
+  release_pipe_signal,
+  allocate,
+};
+inline constexpr std::size_t call_count = 12;
 
 inline constexpr int any_descriptor = -1;
 inline constexpr std::size_t every_use = std::numeric_limits<std::size_t>::max();
 
 // Uses first, first + 1, ... (count of them) of a call fail with `error`; the uses are counted
-// over all descriptors, or over the one given. A read or write "failing" with error 0 moves
-// nothing: a read meets a false end, a write returns 0.
+// over all descriptors, or over the one given (calls without one count as on descriptor 0). A
+// read or write "failing" with error 0 moves nothing: a read meets a false end, a write returns
+// 0. A failing allocate returns nullptr, whatever the error.
 struct Fault {
   Call call;
   int error;
@@ -83,7 +98,10 @@ struct Console {
   std::size_t write_size = 0;  // the most a write moves, when not 0
   conv::FileKind input_kind = conv::FileKind::regular;
   conv::FileKind output_kind = conv::FileKind::regular;  // when not the terminal
-  bool terminal = false;  // standard output and standard error are the terminal
+  bool terminal = false;         // standard output and standard error are the terminal
+  bool error_elsewhere = false;  // standard error another file than standard output...
+  conv::FileKind error_kind = conv::FileKind::pipe;  // ...and of this kind
+  bool sigpipe_ignored = false;
   bool log_writes = true;
   std::vector<Fault> faults;
 
@@ -97,6 +115,13 @@ struct Console {
   std::size_t reads_after_failed_write = 0;
   std::int64_t offset = 0;  // the input file's
   std::array<std::size_t, call_count> uses{};
+  std::vector<std::pair<Call, int>> faults_met;  // (call, descriptor), as the faults struck
+  // A write failing with EPIPE raises SIGPIPE: ignored, it is lost; held, it is pending until
+  // taken; else, or let through while pending, it would have ended the program.
+  bool pipe_signal_held = false;
+  bool pipe_signal_pending = false;
+  bool ended_by_sigpipe = false;
+  std::size_t held_memory = 0;  // blocks allocated and not yet freed
 
   std::size_t delivered() const {
     return reads.empty() ? 0 : reads.back().start + reads.back().length;
@@ -104,6 +129,9 @@ struct Console {
   // Bytes handed back to the input: read, and yet ahead of its offset.
   std::size_t given_back() const { return delivered() - static_cast<std::size_t>(offset); }
   std::size_t uses_of(Call call) const { return uses[static_cast<std::size_t>(call)]; }
+  std::size_t uses_of(Call call, int descriptor) const {
+    return uses_by_descriptor[static_cast<std::size_t>(call)][static_cast<std::size_t>(descriptor)];
+  }
 
   std::string written_to(int descriptor) const {
     std::string all;
@@ -136,11 +164,16 @@ inline int use(Call call, int descriptor) {
   const auto c = static_cast<std::size_t>(call);
   const std::size_t all = ++console.uses[c];
   const std::size_t own = ++console.uses_by_descriptor[c][static_cast<std::size_t>(descriptor)];
+  // A loop that spins on an answer never ends; this ends it.
+  if (all > 10'000'000) misuse("ten million uses of a call, on", descriptor);
   for (const Fault& fault : console.faults) {
     if (fault.call != call) continue;
     if (fault.descriptor != any_descriptor && fault.descriptor != descriptor) continue;
     const std::size_t n = fault.descriptor == any_descriptor ? all : own;
-    if (n >= fault.first && n - fault.first < fault.count) return fault.error;
+    if (n >= fault.first && n - fault.first < fault.count) {
+      console.faults_met.emplace_back(call, descriptor);
+      return fault.error;
+    }
   }
   return -1;
 }
@@ -178,6 +211,13 @@ inline conv::RawResult write(int descriptor, const char* data, std::size_t size)
   if (descriptor != 1 && descriptor != 2) misuse("write to", descriptor);
   if (const int error = use(Call::write, descriptor); error >= 0) {
     if (error > 0 && descriptor == 1) ++console.failed_output_writes;
+    if (error == EPIPE && !console.sigpipe_ignored) {
+      if (console.pipe_signal_held) {
+        console.pipe_signal_pending = true;
+      } else {
+        console.ended_by_sigpipe = true;
+      }
+    }
     return {0, error};
   }
   if (descriptor == 1 && console.output_closes != 0) console.written_after_close = true;
@@ -197,14 +237,19 @@ inline int isatty(int descriptor) {
   return descriptor != 0 && active->terminal ? 0 : ENOTTY;
 }
 
-// Standard output and standard error are one file (as after 2>&1), or the terminal.
+// Standard output and standard error are one file (as after 2>&1) or the terminal, unless set
+// apart.
 inline int fstat(int descriptor, conv::FileFacts& facts) {
   if (const int error = use(Call::fstat, descriptor); error >= 0) return error;
   const Console& console = *active;
   if (descriptor == 0) {
     facts = {console.input_kind, 1, 100};
   } else {
-    facts = {console.terminal ? conv::FileKind::other : console.output_kind, 1, 101};
+    if (descriptor == 2 && console.error_elsewhere) {
+      facts = {console.error_kind, 1, 102};
+    } else {
+      facts = {console.terminal ? conv::FileKind::other : console.output_kind, 1, 101};
+    }
   }
   return 0;
 }
@@ -227,6 +272,39 @@ inline int set_pipe_size(int descriptor, int) {
   return std::max(use(Call::set_pipe_size, descriptor), 0);
 }
 
+inline int hold_pipe_signal(bool& was_held) {
+  if (const int error = use(Call::hold_pipe_signal, 0); error >= 0) return error;
+  was_held = active->pipe_signal_held;
+  active->pipe_signal_held = true;
+  return 0;
+}
+
+inline int take_pipe_signal() {
+  if (const int error = use(Call::take_pipe_signal, 0); error >= 0) return error;
+  if (!active->pipe_signal_pending) return EAGAIN;
+  active->pipe_signal_pending = false;
+  return 0;
+}
+
+inline int release_pipe_signal() {
+  if (const int error = use(Call::release_pipe_signal, 0); error >= 0) return error;
+  active->pipe_signal_held = false;
+  if (active->pipe_signal_pending) active->ended_by_sigpipe = true;
+  return 0;
+}
+
+inline void* allocate(std::size_t bytes) {
+  if (use(Call::allocate, 0) >= 0) return nullptr;
+  void* const memory = ::operator new(bytes, std::nothrow);
+  if (memory != nullptr) ++active->held_memory;
+  return memory;
+}
+
+inline void free(void* memory) {
+  --active->held_memory;
+  ::operator delete(memory);
+}
+
 }  // namespace detail
 
 // Members named, so that an entry added to the table later does not shift these.
@@ -239,6 +317,11 @@ inline constexpr conv::RawCalls raw_calls{
     .lseek = detail::lseek,
     .poll = detail::poll,
     .set_pipe_size = detail::set_pipe_size,
+    .hold_pipe_signal = detail::hold_pipe_signal,
+    .take_pipe_signal = detail::take_pipe_signal,
+    .release_pipe_signal = detail::release_pipe_signal,
+    .allocate = detail::allocate,
+    .free = detail::free,
 };
 
 // The programs' services on the fake calls.

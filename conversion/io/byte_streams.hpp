@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "conversion/io/platform_io.hpp"
@@ -45,21 +47,22 @@ class InputBuffer {
   // The error that ended the input early, or 0.
   int error() const { return error_; }
 
-  // Gives the bytes read but not taken back to the descriptor (see SystemCalls::seek_back), so
+  // Gives the bytes read but not taken back to the descriptor (see SystemCalls::give_back), so
   // that the next reader of a file starts right after the last byte taken. Returns 0 or the error.
   int give_back() {
     const std::size_t unread = end_ - next_;
-    if (unread == 0) return 0;
     next_ = end_;
-    return calls_.seek_back(descriptor_, unread);
+    return calls_.give_back(descriptor_, start_, bytes_read_, bytes_read_ - unread);
   }
 
  private:
   bool refill() {
     if (finished_) return false;
+    if (bytes_read_ == 0) start_ = calls_.read_start(descriptor_);
     const IoResult got = calls_.read(descriptor_, buffer_, stream_buffer_size);
     next_ = 0;
     end_ = got.bytes;
+    bytes_read_ += got.bytes;
     buffer_[end_] = '\0';
     if (got.bytes == 0) {
       // Once ended, the input stays ended: a terminal's end-of-file is not read past.
@@ -73,6 +76,8 @@ class InputBuffer {
   int descriptor_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  RawResult start_{0, 0};         // where reading began
+  std::uint64_t bytes_read_ = 0;  // since then
   bool finished_ = false;
   int error_ = 0;
   char buffer_[stream_buffer_size + readable_past] = {};
@@ -129,6 +134,41 @@ class OutputBuffer {
   std::size_t used_ = 0;
   int error_ = 0;
   char buffer_[output_block_size];
+};
+
+// The input and the output buffer of a run, in one block from the system's memory: they are
+// large, so they live on the heap rather than on a small stack. Where there is no memory to
+// have, there are none (`held` is false).
+class StreamBuffers {
+ public:
+  explicit StreamBuffers(const SystemCalls& calls)
+      : calls_(calls), memory_(calls.allocate(sizeof(Both))) {
+    if (memory_ != nullptr) {
+      both_ = ::new (memory_)
+          Both{InputBuffer(calls, standard_input), OutputBuffer(calls, standard_output)};
+    }
+  }
+  ~StreamBuffers() {
+    if (both_ == nullptr) return;
+    both_->~Both();
+    calls_.free(memory_);
+  }
+  StreamBuffers(const StreamBuffers&) = delete;
+  StreamBuffers& operator=(const StreamBuffers&) = delete;
+
+  bool held() const { return both_ != nullptr; }
+  InputBuffer* in() const { return &both_->in; }
+  OutputBuffer* out() const { return &both_->out; }
+
+ private:
+  struct Both {
+    InputBuffer in;
+    OutputBuffer out;
+  };
+
+  const SystemCalls& calls_;
+  void* memory_;
+  Both* both_ = nullptr;
 };
 
 }  // namespace conv

@@ -9,12 +9,17 @@ namespace {
 #ifdef _WIN32
 // Text mode drops the CR of each CR LF (and ends a file at a control-Z), so the bytes left in the
 // buffer do not tell how far back in the file they begin: the offset is left where reading left
-// it. Nor has a pipe a size to ask for.
+// it. Nor has a pipe a size to ask for, a write a SIGPIPE, or a file an inode (the C runtime's
+// st_dev of a pipe or console is the descriptor's number, so no two descriptors can be compared).
 constexpr bool bytes_read_tell_the_offset = false;
 constexpr bool pipes_take_a_size = false;
+constexpr bool writes_raise_sigpipe = false;
+constexpr bool files_have_inodes = false;
 #else
 constexpr bool bytes_read_tell_the_offset = true;
 constexpr bool pipes_take_a_size = true;
+constexpr bool writes_raise_sigpipe = true;
+constexpr bool files_have_inodes = true;
 #endif
 
 bool must_wait(int error) {
@@ -69,16 +74,69 @@ int SystemCalls::close(int descriptor) const {
   return error == EINTR ? 0 : error;
 }
 
+int SystemCalls::write_message(int descriptor, const char* data, std::size_t size) const {
+  if (!writes_raise_sigpipe) return write_all(descriptor, data, size);
+  bool was_held = false;
+  // A message is not worth the program: where the signal cannot be held, it is not written.
+  if (const int error = raw_.hold_pipe_signal(was_held); error != 0) return error;
+  // Held already, a pending signal is not this write's to take, nor the mask ours to change.
+  if (was_held) return write_all(descriptor, data, size);
+  const int error = write_all(descriptor, data, size);
+  // A write into a pipe with no reader leaves its SIGPIPE pending while the signal is held:
+  // take it before letting the signal through again. (Ignored, the signal is never pending, and
+  // there is nothing to take.)
+  int taken = 0;
+  if (error == EPIPE) {
+    do {
+      taken = raw_.take_pipe_signal();
+    } while (taken == EINTR);
+  }
+  // A pending signal that could not be taken would end the program when let through; it stays
+  // held instead, and a later write into a broken pipe fails with EPIPE rather than by the signal.
+  if (taken == 0 || taken == EAGAIN) raw_.release_pipe_signal();
+  return error;
+}
+
+bool SystemCalls::may_raise_sigpipe(int descriptor) const {
+  if (!writes_raise_sigpipe) return false;
+  FileFacts facts{};
+  if (raw_.fstat(descriptor, facts) != 0) return true;
+  return facts.kind == FileKind::pipe || facts.kind == FileKind::socket;
+}
+
+bool SystemCalls::same_destination(int first, int second) const {
+  if (!files_have_inodes) return true;
+  FileFacts one{};
+  FileFacts other{};
+  if (raw_.fstat(first, one) != 0 || raw_.fstat(second, other) != 0) return true;
+  return one.device == other.device && one.inode == other.inode;
+}
+
+RawResult SystemCalls::read_start(int descriptor) const {
+  if (!bytes_read_tell_the_offset) return {0, 0};
+  return raw_.lseek(descriptor, 0, SeekFrom::current);
+}
+
 // Only a regular file has an offset that the next reader starts from. A pipe or a terminal has
 // handed its bytes over for good, and seeking a device means nothing here, so those are left as
-// they are rather than tried and failed. A regular file whose offset cannot be moved back (another
-// process moved it meanwhile) is an error worth telling: the next reader would start elsewhere.
-int SystemCalls::seek_back(int descriptor, std::size_t bytes) const {
+// they are rather than tried and failed. The offset is set by its absolute value, after a look
+// that it is where this program's reads left it: otherwise someone else reads the file too, and
+// the next reader would not start after the zero whatever is done.
+int SystemCalls::give_back(int descriptor, RawResult start, std::uint64_t read,
+                           std::uint64_t taken) const {
   if (!bytes_read_tell_the_offset) return 0;
   FileFacts facts{};
   if (const int error = raw_.fstat(descriptor, facts); error != 0) return error;
   if (facts.kind != FileKind::regular) return 0;
-  return raw_.lseek(descriptor, -static_cast<std::int64_t>(bytes), SeekFrom::current).error;
+  if (start.error != 0) return start.error;
+  const RawResult now = raw_.lseek(descriptor, 0, SeekFrom::current);
+  if (now.error != 0) return now.error;
+  if (static_cast<std::uint64_t>(now.value) != static_cast<std::uint64_t>(start.value) + read) {
+    return offset_moved;
+  }
+  if (taken == read) return 0;
+  const auto offset = static_cast<std::int64_t>(static_cast<std::uint64_t>(start.value) + taken);
+  return raw_.lseek(descriptor, offset, SeekFrom::start).error;
 }
 
 void SystemCalls::prepare_block_output(int descriptor) const {
@@ -95,6 +153,7 @@ const SystemCalls& platform_system_calls() {
 }
 
 std::string_view error_text(int error) {
+  if (error == offset_moved) return "File offset not where reading left it";
   return std::strerror(error);
 }
 

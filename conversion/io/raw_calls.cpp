@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #ifdef _WIN32
 #include <io.h>
@@ -16,6 +17,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -77,6 +79,19 @@ int set_pipe_size_call(int, int) {
   return ENOSYS;
 }
 
+int hold_pipe_signal_call(bool& was_held) {
+  was_held = false;
+  return ENOSYS;
+}
+
+int take_pipe_signal_call() {
+  return ENOSYS;
+}
+
+int release_pipe_signal_call() {
+  return ENOSYS;
+}
+
 #else
 
 RawResult read_call(int descriptor, char* buffer, std::size_t capacity) {
@@ -102,6 +117,7 @@ int fstat_call(int descriptor, FileFacts& facts) {
   if (::fstat(descriptor, &status) != 0) return errno;
   facts = {S_ISREG(status.st_mode)    ? FileKind::regular
            : S_ISFIFO(status.st_mode) ? FileKind::pipe
+           : S_ISSOCK(status.st_mode) ? FileKind::socket
                                       : FileKind::other,
            static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return 0;
@@ -126,7 +142,41 @@ int set_pipe_size_call([[maybe_unused]] int descriptor, [[maybe_unused]] int byt
 #endif
 }
 
+sigset_t pipe_signal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+int hold_pipe_signal_call(bool& was_held) {
+  const sigset_t set = pipe_signal();
+  sigset_t before;
+  if (::sigprocmask(SIG_BLOCK, &set, &before) != 0) return errno;
+  was_held = sigismember(&before, SIGPIPE) == 1;
+  return 0;
+}
+
+int take_pipe_signal_call() {
+  const sigset_t set = pipe_signal();
+  const timespec no_wait{0, 0};
+  return error_of(::sigtimedwait(&set, nullptr, &no_wait) >= 0);
+}
+
+int release_pipe_signal_call() {
+  const sigset_t set = pipe_signal();
+  return error_of(::sigprocmask(SIG_UNBLOCK, &set, nullptr) == 0);
+}
+
 #endif
+
+void* allocate_call(std::size_t bytes) {
+  return ::operator new(bytes, std::nothrow);
+}
+
+void free_call(void* memory) {
+  ::operator delete(memory);
+}
 
 constexpr RawCalls platform_calls{
     .read = read_call,
@@ -137,6 +187,11 @@ constexpr RawCalls platform_calls{
     .lseek = lseek_call,
     .poll = poll_call,
     .set_pipe_size = set_pipe_size_call,
+    .hold_pipe_signal = hold_pipe_signal_call,
+    .take_pipe_signal = take_pipe_signal_call,
+    .release_pipe_signal = release_pipe_signal_call,
+    .allocate = allocate_call,
+    .free = free_call,
 };
 
 }  // namespace

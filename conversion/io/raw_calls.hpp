@@ -19,7 +19,7 @@ struct RawResult {
   int error;
 };
 
-enum class FileKind { regular, pipe, other };
+enum class FileKind { regular, pipe, socket, other };
 
 // What fstat says of a descriptor, as far as the programs ask.
 struct FileFacts {
@@ -44,10 +44,19 @@ struct RawCalls {
   int (*poll)(int descriptor, bool for_output);
   // fcntl(F_SETPIPE_SZ): asks a pipe to hold `bytes`.
   int (*set_pipe_size)(int descriptor, int bytes);
+  // sigprocmask(SIG_BLOCK, {SIGPIPE}); `was_held` tells whether it was blocked already.
+  int (*hold_pipe_signal)(bool& was_held);
+  // sigtimedwait({SIGPIPE}) with no wait: takes a pending SIGPIPE, or answers EAGAIN.
+  int (*take_pipe_signal)();
+  // sigprocmask(SIG_UNBLOCK, {SIGPIPE}).
+  int (*release_pipe_signal)();
+  // operator new (nothrow): nullptr when there is no memory to have.
+  void* (*allocate)(std::size_t bytes);
+  void (*free)(void* memory);
 };
 
-// The running system's own calls. On Windows, where the C runtime offers neither poll nor a pipe
-// size, those two answer ENOSYS.
+// The running system's own calls. On Windows, where the C runtime offers neither poll, a pipe
+// size nor signal masks, those answer ENOSYS.
 const RawCalls& platform_raw_calls();
 
 }  // namespace conv

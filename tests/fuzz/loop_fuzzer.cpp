@@ -1,7 +1,8 @@
 // The conversion loop over arbitrary bytes, run with a console in memory, against the plain
-// reference loop: the same output and messages in the same order, the same exit status, and
-// reading stopped at the same place. On a terminal also every prompt and answer line a write of
-// its own, and all that is due out before a read.
+// reference loop: the same output and messages (in the same order where they share a
+// destination), each message one write, the same exit status, and reading stopped at the same
+// place. On a terminal also every prompt and answer line a write of its own, and all that is due
+// out before a read; into a file whose messages go elsewhere, the output only in full blocks.
 //
 // The first byte of a fuzz input sets how the rest is run:
 // - bit 0: standard output is a terminal;
@@ -9,6 +10,7 @@
 // - bits 2-3: how the input arrives: 0 all in one read (as from a file), 1 in pieces of 1 to 32
 //   bytes, each set by the byte where it starts (so that pieces end everywhere), 2 one byte per
 //   read, 3 in pieces of 1 to 256 bytes set the same way;
+// - bit 6: standard error goes to another file than standard output;
 // - bit 7: a prompt of one byte, the shortest, instead of the program's.
 // Each input runs once with every kind of bulk instructions the processor can run (the baseline
 // stages and the vector ones), each checked on its own.
@@ -53,6 +55,7 @@ struct Settings {
   Program program;
   bool terminal;
   int piece_mode;
+  bool error_elsewhere;
   conv::BulkInstructions instructions;
 };
 
@@ -165,6 +168,20 @@ void check_written_before_reads(const Settings& settings, const fuzz::ReferenceR
   }
 }
 
+// Output collected in blocks leaves when the next piece does not fit, and at the end; with the
+// messages elsewhere, nothing passes it on early.
+void check_full_blocks(const Settings& settings, const fake::Console& console) {
+  const Writes output = to_descriptor(console.writes, 1);
+  constexpr std::size_t full =
+      conv::output_block_size - conv::bulk_batch_size * conv::PromptAndLead::line_room;
+  for (std::size_t i = 0; i + 1 < output.size(); ++i) {
+    if (output[i].second.size() < full) {
+      std::fprintf(stderr, "write %zu of %zu bytes\n", i, output[i].second.size());
+      fail(settings, "output passed on before its block was full");
+    }
+  }
+}
+
 // One run of the loop with the given settings, checked against the reference.
 void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std::string_view input,
                const fuzz::ReferenceRun& expected) {
@@ -172,17 +189,30 @@ void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std:
   console.input = input;
   console.pieces = piece_lengths(input, settings.piece_mode);
   console.terminal = settings.terminal;
+  console.error_elsewhere = settings.error_elsewhere;
   int status = 0;
   {
     const fake::Use use(console);
     status = run_loop(settings.program, prompt, settings.instructions);
   }
 
-  if (fake::joined(console.writes) != fake::joined(expected.writes)) {
-    print_writes("expected", fake::joined(expected.writes));
-    print_writes("got", fake::joined(console.writes));
+  // Where the two streams go to different files, the order between them shows nowhere.
+  const auto seen = [&settings](const Writes& writes) {
+    if (!settings.error_elsewhere) return fake::joined(writes);
+    Writes apart = fake::joined(to_descriptor(writes, 1));
+    const Writes messages = fake::joined(to_descriptor(writes, 2));
+    apart.insert(apart.end(), messages.begin(), messages.end());
+    return apart;
+  };
+  if (seen(console.writes) != seen(expected.writes)) {
+    print_writes("expected", seen(expected.writes));
+    print_writes("got", seen(console.writes));
     fail(settings, "different output or messages, or in a different order");
   }
+  if (to_descriptor(console.writes, 2) != to_descriptor(expected.writes, 2)) {
+    fail(settings, "a message not written in one write of its own");
+  }
+  if (settings.error_elsewhere && !settings.terminal) check_full_blocks(settings, console);
   if (settings.terminal && to_descriptor(console.writes, 1) != to_descriptor(expected.writes, 1)) {
     print_writes("expected", to_descriptor(expected.writes, 1));
     print_writes("got", to_descriptor(console.writes, 1));
@@ -222,8 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const conv::BulkInstructions instructions :
        {conv::BulkInstructions::baseline, conv::BulkInstructions::avx2}) {
     if (!conv::can_run(instructions)) continue;
-    check_run({program, (options & 1) != 0, options >> 2 & 3, instructions}, prompt, input,
-              expected);
+    check_run({program, (options & 1) != 0, options >> 2 & 3, (options & 0x40) != 0, instructions},
+              prompt, input, expected);
   }
   return 0;
 }

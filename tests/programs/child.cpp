@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,7 +65,10 @@ termios terminal_modes() {
 bool connect(int target, const Stream& stream, int pipe_end, int open_flags) {
   switch (stream.kind) {
     case Stream::Kind::pipe:
+    case Stream::Kind::broken_pipe:
       return ::dup2(pipe_end, target) == target;
+    case Stream::Kind::closed:
+      return ::close(target) == 0;
     case Stream::Kind::path: {
       const int fd = ::open(stream.path.c_str(), open_flags, 0644);
       if (fd < 0) return false;
@@ -135,6 +139,14 @@ void Child::start(const Program& program, const Setup& setup) {
   if (setup.input.kind == Stream::Kind::pipe) in = make_pipe();
   if (setup.output.kind == Stream::Kind::pipe) out = make_pipe();
   if (setup.error.kind == Stream::Kind::pipe) err = make_pipe();
+  if (setup.output.kind == Stream::Kind::broken_pipe) {
+    out = make_pipe();
+    close_fd(out.read);
+  }
+  if (setup.error.kind == Stream::Kind::broken_pipe) {
+    err = make_pipe();
+    close_fd(err.read);
+  }
   // The child reports a failed exec through this pipe; a successful exec closes it.
   Pipe exec_report = make_pipe();
 
@@ -150,7 +162,9 @@ void Child::start(const Program& program, const Setup& setup) {
     // The test runner ignores SIGPIPE; the child must not, unless the test says so.
     struct sigaction sigpipe_action {};
     sigpipe_action.sa_handler = setup.ignore_sigpipe ? SIG_IGN : SIG_DFL;
+    const rlimit address_space{setup.address_space_kib * 1024, setup.address_space_kib * 1024};
     const bool ok = ::sigaction(SIGPIPE, &sigpipe_action, nullptr) == 0 &&
+                    (setup.address_space_kib == 0 || ::setrlimit(RLIMIT_AS, &address_space) == 0) &&
                     connect(STDIN_FILENO, setup.input, in.read, O_RDONLY) &&
                     connect(STDOUT_FILENO, setup.output, out.write, O_WRONLY | O_CREAT | O_TRUNC) &&
                     connect(STDERR_FILENO, setup.error, err.write, O_WRONLY | O_CREAT | O_TRUNC);

@@ -39,6 +39,8 @@ struct Stream {
     terminal,         // the pseudo-terminal the child runs in (standard input and output only)
     standard_output,  // wherever standard output goes (standard error only)
     descriptor,       // a descriptor of the test's own, shared with the child (its offset too)
+    closed,           // no stream at all: the descriptor is closed in the child
+    broken_pipe,      // a pipe whose reading end is closed before the child starts
   };
   Kind kind = Kind::pipe;
   std::string path;
@@ -49,6 +51,8 @@ struct Stream {
   static Stream terminal() { return {Kind::terminal, {}}; }
   static Stream same_as_stdout() { return {Kind::standard_output, {}}; }
   static Stream shared(int descriptor) { return {Kind::descriptor, {}, descriptor}; }
+  static Stream closed() { return {Kind::closed, {}}; }
+  static Stream broken_pipe() { return {Kind::broken_pipe, {}}; }
 };
 
 struct Setup {
@@ -59,6 +63,8 @@ struct Setup {
   // The child starts with SIGPIPE ignored, as some supervisors and runtimes leave it, instead of
   // at its default.
   bool ignore_sigpipe = false;
+  // The most address space the child may have, in KiB (setrlimit RLIMIT_AS); 0 for no limit.
+  std::size_t address_space_kib = 0;
 };
 
 // A running program with its pipes or pseudo-terminal. Every wait is bounded by the timeout;

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bytes.hpp"
@@ -106,6 +107,29 @@ TEST_P(InputOffset, PipeInputEndsAtTheZeroAsUsual) {
     EXPECT_EQ(outcome.error, "") << input;
     EXPECT_EQ(outcome.status, ExitStatus::exited(0)) << input;
   }
+}
+
+// Someone else moves the shared offset while the program runs: the give-back at the zero finds
+// the offset elsewhere than its reads left it, says so and leaves it. The program is held in a
+// write (nothing reads its output) while the offset is moved.
+TEST_P(InputOffset, AnOffsetMovedMeanwhileIsASeekError) {
+  const TempDir dir;
+  write_file(dir.path("input"), repeated("1\n", 100000) + "0\nREST\n");
+  const int fd = ::open(dir.path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  Child child(tested(), {.input = Stream::shared(fd)});
+  // Held once its offset stays put.
+  off_t seen = -1;
+  for (off_t now = 0; now <= 0 || now != seen; std::this_thread::sleep_for(Duration{50})) {
+    seen = now;
+    now = ::lseek(fd, 0, SEEK_CUR);
+  }
+  ASSERT_GT(seen, 30000);
+  ASSERT_EQ(::lseek(fd, 30000, SEEK_SET), 30000);
+  EXPECT_EQ(child.finish(), ExitStatus::exited(1));
+  EXPECT_EQ(child.error(),
+            message_line(tested(), "seek error: File offset not where reading left it"));
+  ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, InputOffset, both_programs(), program_name);

@@ -17,6 +17,8 @@ constexpr Duration quiet_wait{300};
 
 class PipeInput : public testing::TestWithParam<Which> {};
 
+// The messages show that each text was read without the pipe being closed. Standard error is a
+// pipe of its own here, so the output stays in its block meanwhile.
 TEST_P(PipeInput, HandlesEachLineAsItArrives) {
   const Which which = GetParam();
   const Program& tested = program(which);
@@ -28,25 +30,37 @@ TEST_P(PipeInput, HandlesEachLineAsItArrives) {
   child.send("1000\n2\n");
   EXPECT_TRUE(child.quiet_for(quiet_wait)) << "output into a pipe left before its buffer was full";
 
-  // The message shows that "abc" was read without the pipe being closed; the output written
-  // before it is passed on first.
   child.send("abc\n");
   const std::string message = message_line(tested, "not a number: abc");
   EXPECT_EQ(child.await_error(message.size()), message);
-  std::string written =
-      tested.prompt + answer("1000") + tested.prompt + answer("2") + tested.prompt;
-  EXPECT_EQ(child.await_output(written.size()), written);
-
   child.send("xyz\n");
   const std::string second = message_line(tested, "not a number: xyz");
   EXPECT_EQ(child.await_error(message.size() + second.size()), message + second);
-  written += tested.prompt;
+  EXPECT_EQ(child.output(), "") << "output passed on for a message that goes elsewhere";
+
+  child.send("0\n");
+  EXPECT_EQ(child.finish(), ExitStatus::exited(1));
+  EXPECT_EQ(child.output(), tested.prompt + answer("1000") + tested.prompt + answer("2") +
+                                tested.prompt + tested.prompt + tested.prompt + answer("0"));
+}
+
+// Where standard error goes with standard output into one pipe, the output written before a
+// message is passed on first, so that the two arrive in order.
+TEST_P(PipeInput, PassesOnTheOutputBeforeAMessageIntoTheSamePipe) {
+  const Which which = GetParam();
+  const Program& tested = program(which);
+  Child child(tested, {.error = Stream::same_as_stdout()});
+
+  child.send("1000\n");
+  EXPECT_TRUE(child.quiet_for(quiet_wait)) << "output into a pipe left before its buffer was full";
+  child.send("abc\n");
+  const std::string written = tested.prompt +
+                              answer_line(answer_text(known_answer("1000"), which)) +
+                              tested.prompt + message_line(tested, "not a number: abc");
   EXPECT_EQ(child.await_output(written.size()), written);
 
   child.send("0\n");
-  written += tested.prompt + answer("0");
   EXPECT_EQ(child.finish(), ExitStatus::exited(1));
-  EXPECT_EQ(child.output(), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, PipeInput, both_programs(), program_name);

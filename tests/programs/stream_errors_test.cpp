@@ -16,6 +16,7 @@
 #include "child.hpp"
 #include "expectations.hpp"
 #include "known_answers.hpp"
+#include "passes.hpp"
 #include "temp_dir.hpp"
 
 namespace progtest {
@@ -163,6 +164,81 @@ TEST_P(StreamErrors, DirectoryAsInputIsAReadError) {
   EXPECT_GT(child.error().size(), lead.size() + line_end.size()) << "the reason is missing";
   EXPECT_TRUE(child.error().ends_with(line_end)) << child.error();
   EXPECT_EQ(child.error().find('\n'), child.error().size() - 1) << "one line";
+}
+
+// A message that cannot be written changes nothing else: not the output, not the exit status, not
+// what is left of the input for the next program. A broken pipe on standard error does not end
+// the program, whatever SIGPIPE's setting (standard output's SIGPIPE stays at its default, as
+// ClosedPipeEndsEndlessInputBySigpipe shows).
+TEST_P(StreamErrors, AMessageThatCannotBeWrittenChangesNothingElse) {
+  const Program& tested = program(GetParam());
+  struct Case {
+    const char* what;
+    Stream error;
+    bool ignore_sigpipe;
+  };
+  const Case cases[] = {
+      {"standard error closed", Stream::closed(), false},
+      {"standard error into /dev/full", Stream::file("/dev/full"), false},
+      {"a broken pipe, SIGPIPE at its default", Stream::broken_pipe(), false},
+      {"a broken pipe, SIGPIPE ignored", Stream::broken_pipe(), true},
+  };
+  const std::string input = "1 x 2 0\nREST\n";
+  const Pass passes[] = {number("1"), skipped("x"), number("2"), number("0")};
+  const Transcript expected = transcript_of(tested, passes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    write_file(dir.path("input"), input);
+    const int fd = ::open(dir.path("input").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Child child(
+        tested,
+        {.input = Stream::shared(fd), .error = c.error, .ignore_sigpipe = c.ignore_sigpipe});
+    EXPECT_EQ(child.finish(), ExitStatus::exited(1));
+    EXPECT_EQ(child.output(), expected.output());
+    // Windows leaves the offset where reading left it.
+    const off_t after_zero = windows_program() ? static_cast<off_t>(input.size()) : 7;
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), after_zero);
+    ::close(fd);
+  }
+}
+
+// Under a small limit of address space the buffers cannot be had: the program says so and ends
+// with status 1, rather than aborting. Where exactly the limit lies depends on the build, so the
+// limits are walked: below some the program cannot even be loaded, above others it runs; in
+// between it must tell, and at no limit may it end otherwise. (Sanitizers and emulators need far
+// more room than a program: there the walk says nothing.)
+TEST_P(StreamErrors, NoMemoryIsToldAndEndsWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs more than the limits walked";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs more than the limits walked";
+#endif
+#endif
+  const char* emulator = std::getenv("PROGRAM_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') GTEST_SKIP() << "an emulator needs more room";
+  const Program& tested = program(GetParam());
+  const Pass passes[] = {number("1"), number("0")};
+  const Transcript full_run = transcript_of(tested, passes);
+  std::size_t told = 0;
+  for (std::size_t kib = 1000; kib <= 16000; kib += 125) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    Child child(tested, {.address_space_kib = kib});
+    child.send("1 0\n");
+    const ExitStatus status = child.finish();
+    if (status == ExitStatus::exited(127)) continue;  // not loaded
+    if (status == ExitStatus::exited(1)) {
+      EXPECT_EQ(child.output(), "");
+      EXPECT_EQ(child.error(), message_line(tested, "out of memory"));
+      ++told;
+      continue;
+    }
+    EXPECT_EQ(status, full_run.status());
+    EXPECT_EQ(child.output(), full_run.output());
+  }
+  EXPECT_GT(told, 0u) << "no limit where the program was loaded but had no memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, StreamErrors, both_programs(), program_name);

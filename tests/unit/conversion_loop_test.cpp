@@ -61,8 +61,9 @@ TEST_F(ConversionLoop, CollectsOutputForAFileOrPipe) {
 TEST_F(ConversionLoop, SkipsTextThatIsNotANumber) {
   console = console_of("x 1 +\n-- 0");
   EXPECT_EQ(run(), 1);
-  // Output written before each message leaves before it.
-  const std::vector<std::pair<int, std::string>> expected = {
+  // Where the two streams share a destination, output written before each message leaves
+  // before it.
+  const fake::Writes expected = {
       {1, "[TWICE]:"},
       {2, "twice: not a number: x\n"},
       {1, "[TWICE]:  Ans:2.000000\n[TWICE]:"},
@@ -72,6 +73,18 @@ TEST_F(ConversionLoop, SkipsTextThatIsNotANumber) {
       {1, "[TWICE]:  Ans:0.000000\n"},
   };
   EXPECT_EQ(console.writes, expected);
+
+  // Elsewhere each message is one write, and the output stays in its block.
+  console = console_of("x 1 +\n-- 0");
+  console.error_elsewhere = true;
+  EXPECT_EQ(run(), 1);
+  const fake::Writes apart = {
+      {2, "twice: not a number: x\n"},
+      {2, "twice: not a number: +\n"},
+      {2, "twice: not a number: --\n"},
+      {1, "[TWICE]:[TWICE]:  Ans:2.000000\n[TWICE]:[TWICE]:[TWICE]:  Ans:0.000000\n"},
+  };
+  EXPECT_EQ(console.writes, apart);
 }
 
 TEST_F(ConversionLoop, EndOfInputCompletesThePromptLine) {
@@ -113,7 +126,7 @@ TEST_F(ConversionLoop, AFailedWriteEndsTheLoopAtOnce) {
       EXPECT_LT(console.delivered(), input.size() / 2) << "the loop went on reading";
       EXPECT_EQ(console.written_to(2),
                 "twice: write error: " + std::string(std::strerror(EPIPE)) + "\n");
-      EXPECT_EQ(console.uses_of(Call::lseek), 0u) << "the loop did not end at the zero";
+      EXPECT_EQ(console.uses_of(Call::fstat, 0), 0u) << "the loop did not end at the zero";
     }
   }
 }
@@ -168,6 +181,16 @@ TEST_F(ConversionLoop, ReportsAFailedClose) {
   console.faults = {Fault{Call::close, EIO, 1, 1, 1}};
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(console.written_to(2), "twice: write error: " + std::string(std::strerror(EIO)) + "\n");
+}
+
+// Without memory for its buffers the loop says so, reads nothing and writes nothing else.
+TEST_F(ConversionLoop, NoMemoryIsToldOnStandardError) {
+  console = console_of("1 0");
+  console.faults = {Fault{Call::allocate, ENOMEM}};
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(console.writes, (fake::Writes{{2, "twice: out of memory\n"}}));
+  EXPECT_TRUE(console.reads.empty());
+  EXPECT_EQ(console.held_memory, 0u);
 }
 
 TEST(NotANumberMessage, ShowsUnprintableBytesInHexAndBackslashesDoubled) {

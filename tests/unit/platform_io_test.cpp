@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,38 +95,112 @@ TEST(SystemCalls, CloseTakesAnInterruptionAsDoneAndIsTerminalAFailureAsNo) {
 }
 
 #ifndef _WIN32
-// Only a regular file is given back to; the pipe size is asked of a pipe only, and a refusal
-// changes nothing.
-TEST(SystemCalls, SeekBackAndBlockOutputAskOnlyWhatTheKindOfFileAllows) {
+// The give-back sets a regular file's offset to where reading began and the bytes taken, after a
+// look that the offset is still where the reads left it; anything but a regular file is left as
+// it is. The file here holds "0123456789"; the program starts at offset 2, reads 5 bytes and
+// takes 3 of them.
+TEST(SystemCalls, GiveBackSetsTheOffsetAfterWhatWasTakenOrTellsItMoved) {
   struct Case {
     const char* what;
     conv::FileKind kind;
     std::vector<Fault> faults;
+    std::int64_t moved_to;  // where someone else puts the offset meanwhile; -1: nobody
+    std::size_t taken;
     int result;
-    std::size_t given_back;
-    std::size_t pipe_sizes;
+    std::int64_t offset;
   };
   const Case cases[] = {
-      {"a file", conv::FileKind::regular, {}, 0, 3, 0},
-      {"a pipe", conv::FileKind::pipe, {}, 0, 0, 1},
-      {"a pipe that keeps its size", conv::FileKind::pipe, {{Call::set_pipe_size, EPERM}}, 0, 0, 1},
-      {"a device", conv::FileKind::other, {}, 0, 0, 0},
-      {"fstat fails", conv::FileKind::regular, {{Call::fstat, EIO, 1, 2}}, EIO, 0, 0},
-      {"lseek fails", conv::FileKind::regular, {{Call::lseek, EINVAL}}, EINVAL, 0, 0},
+      {"a file", conv::FileKind::regular, {}, -1, 3, 0, 5},
+      {"a file, all taken", conv::FileKind::regular, {}, -1, 5, 0, 7},
+      {"a pipe", conv::FileKind::pipe, {}, -1, 3, 0, 7},
+      {"a device", conv::FileKind::other, {}, -1, 3, 0, 7},
+      {"the offset moved", conv::FileKind::regular, {}, 9, 3, conv::offset_moved, 9},
+      {"the offset moved back", conv::FileKind::regular, {}, 2, 5, conv::offset_moved, 2},
+      {"no start", conv::FileKind::regular, {{Call::lseek, EBADF}}, -1, 3, EBADF, 7},
+      {"fstat fails", conv::FileKind::regular, {{Call::fstat, EIO}}, -1, 3, EIO, 7},
+      {"the look fails", conv::FileKind::regular, {{Call::lseek, EBADF, 2}}, -1, 3, EBADF, 7},
+      {"the move fails", conv::FileKind::regular, {{Call::lseek, EINVAL, 3}}, -1, 3, EINVAL, 7},
   };
   for (const Case& c : cases) {
     fake::Console console;
-    console.input = "12345";
+    console.input = "0123456789";
     console.input_kind = c.kind;
+    console.offset = 2;
+    console.piece_size = 5;
+    console.faults = c.faults;
+    const fake::Use use(console);
+    const conv::RawResult start = calls.read_start(0);
+    char buffer[8];
+    ASSERT_EQ(calls.read(0, buffer, sizeof buffer).bytes, 5u);
+    if (c.moved_to >= 0) console.offset = c.moved_to;
+    EXPECT_EQ(calls.give_back(0, start, 5, c.taken), c.result) << c.what;
+    EXPECT_EQ(console.offset, c.offset) << c.what;
+  }
+}
+
+// The pipe size is asked of a pipe only, and a refusal changes nothing.
+TEST(SystemCalls, BlockOutputAsksAPipeForItsSize) {
+  struct Case {
+    const char* what;
+    conv::FileKind kind;
+    std::vector<Fault> faults;
+    std::size_t pipe_sizes;
+  };
+  const Case cases[] = {
+      {"a file", conv::FileKind::regular, {}, 0},
+      {"a pipe", conv::FileKind::pipe, {}, 1},
+      {"a pipe that keeps its size", conv::FileKind::pipe, {{Call::set_pipe_size, EPERM}}, 1},
+      {"fstat fails", conv::FileKind::pipe, {{Call::fstat, EBADF}}, 0},
+  };
+  for (const Case& c : cases) {
+    fake::Console console;
     console.output_kind = c.kind;
     console.faults = c.faults;
     const fake::Use use(console);
-    char buffer[8];
-    ASSERT_EQ(calls.read(0, buffer, sizeof buffer).bytes, 5u);
-    EXPECT_EQ(calls.seek_back(0, 3), c.result) << c.what;
-    EXPECT_EQ(console.given_back(), c.given_back) << c.what;
     calls.prepare_block_output(1);
     EXPECT_EQ(console.uses_of(Call::set_pipe_size), c.pipe_sizes) << c.what;
+  }
+}
+
+// A message into a broken pipe fails with EPIPE and the program goes on: the signal the write
+// raised is held back and taken, and let through only when nothing is pending. Ignored, there
+// is nothing to take; held already, it is not this write's to take.
+TEST(SystemCalls, AMessageIntoABrokenPipeDoesNotEndTheProgram) {
+  struct Case {
+    const char* what;
+    bool ignored;
+    bool held_before;
+    std::vector<Fault> faults;
+    bool held_after;
+  };
+  const Case cases[] = {
+      {"at its default", false, false, {{Call::write, EPIPE}}, false},
+      {"ignored", true, false, {{Call::write, EPIPE}}, false},
+      {"held already", false, true, {{Call::write, EPIPE}}, true},
+      {"the take interrupted",
+       false,
+       false,
+       {{Call::write, EPIPE}, {Call::take_pipe_signal, EINTR}},
+       false},
+      {"the take fails",
+       false,
+       false,
+       {{Call::write, EPIPE}, {Call::take_pipe_signal, EINVAL}},
+       true},
+      {"no hold, no message", false, false, {{Call::hold_pipe_signal, EINVAL}}, false},
+  };
+  for (const Case& c : cases) {
+    fake::Console console;
+    console.sigpipe_ignored = c.ignored;
+    console.pipe_signal_held = c.held_before;
+    console.faults = c.faults;
+    const fake::Use use(console);
+    const bool failing = c.faults.front().call == Call::write;
+    const int result = calls.write_message(2, "m\n", 2);
+    EXPECT_EQ(result, failing ? EPIPE : c.faults.front().error) << c.what;
+    EXPECT_FALSE(console.ended_by_sigpipe) << c.what;
+    EXPECT_EQ(console.pipe_signal_held, c.held_after) << c.what;
+    EXPECT_EQ(console.pipe_signal_pending, c.held_after && !c.ignored && failing) << c.what;
   }
 }
 #endif
