@@ -3,7 +3,6 @@
 #include "tesk/mils_to_millimetres.hpp"
 
 int main() {
-  return conv::run_conversion_loop("tesk", "[CONV TESK] Mils->Milimeter, 0=exit:", [](float mils) {
-    return tesk::mils_to_millimetres(mils);
-  });
+  return conv::run_conversion_loop(
+      "tesk", "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::MilsToMillimetres{});
 }

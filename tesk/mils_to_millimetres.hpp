@@ -16,11 +16,20 @@ inline float mils_to_millimetres_in_steps(float mils) {
   });
 }
 
+inline constexpr conv::x87::OneProductFactor millimetres_per_mil = {
+    conv::x87::millimetres_per_mil_binary64, conv::x87::millimetres_per_mil};
+
 // One product where it is certain to give the same answer, the two steps otherwise.
 inline float mils_to_millimetres(float mils) {
-  return conv::x87::one_product_or_two_steps(
-      mils, {conv::x87::millimetres_per_mil_binary64, conv::x87::millimetres_per_mil},
-      mils_to_millimetres_in_steps);
+  return conv::x87::one_product_or_two_steps(mils, millimetres_per_mil,
+                                             mils_to_millimetres_in_steps);
 }
+
+// The same as the program passes it to the loop: a function object whose one product's factor the
+// bulk path can see, so that it can take the one products of many numbers at once.
+struct MilsToMillimetres {
+  static constexpr double one_product_factor = millimetres_per_mil.binary64;
+  float operator()(float mils) const { return mils_to_millimetres(mils); }
+};
 
 }  // namespace tesk

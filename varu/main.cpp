@@ -3,8 +3,6 @@
 #include "varu/millimetres_to_mils.hpp"
 
 int main() {
-  return conv::run_conversion_loop("varu",
-                                   "[CONV VARU] Milimeter->Mils, 0=exit:", [](float millimetres) {
-                                     return varu::millimetres_to_mils(millimetres);
-                                   });
+  return conv::run_conversion_loop(
+      "varu", "[CONV VARU] Milimeter->Mils, 0=exit:", varu::MillimetresToMils{});
 }

@@ -16,11 +16,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/one_products_avx2.hpp"
 #include "conversion/bulk/text_ends.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/writing/prompt_and_lead.hpp"
@@ -51,6 +53,30 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
                        const PromptAndLead& texts, char* out,
                        BulkInstructions instructions = BulkInstructions::baseline);
 
+// Stage 3: the answers of the first `count` values. A conversion that names its one product's
+// factor (Convert::one_product_factor: the binary64 factor, whose one product it takes wherever
+// one_product_in_binary64 takes it) has the one products of avx2 taken four at a time, and is
+// asked itself only for the values declined.
+template <class Convert>
+void convert_values(const std::array<float, bulk_batch_size>& values, std::size_t count,
+                    std::array<float, bulk_batch_size>& answers, Convert convert,
+                    BulkInstructions instructions) {
+#if CONV_BULK_AVX2
+  if constexpr (requires { Convert::one_product_factor; }) {
+    if (instructions == BulkInstructions::avx2) {
+      std::uint64_t declined =
+          one_products_avx2(values.data(), count, Convert::one_product_factor, answers.data());
+      for (; declined != 0; declined &= declined - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(declined));
+        answers[i] = convert(values[i]);
+      }
+      return;
+    }
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+}
+
 // The whole pass, with the stages of `instructions` (which must be able to run here). Returns the
 // last number converted, or nothing when no number could be taken.
 template <class Convert>
@@ -64,7 +90,7 @@ std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out
   const std::size_t count = read_short_texts(begin, ends, values, instructions);
   if (count == 0) return std::nullopt;
   std::array<float, bulk_batch_size> answers;
-  for (std::size_t i = 0; i < count; ++i) answers[i] = convert(values[i]);
+  convert_values(values, count, answers, convert, instructions);
   char* const start = out.reserve(count * PromptAndLead::line_room);
   out.commit(static_cast<std::size_t>(put_answer_lines(answers, count, texts, start, instructions) -
                                       start));

@@ -70,17 +70,16 @@ std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
   return pieces;
 }
 
-// The conversion as the programs pass it, known at compile time so that the loop compiles it in.
+// The conversion as the programs pass it: known at compile time so that the loop compiles it in,
+// with its one product's factor for the bulk path.
 int run_loop(const Program& program, const conv::PromptAndLead& prompt,
              conv::BulkInstructions instructions) {
   if (program.name == tesk_program.name) {
-    return conv::run_conversion_loop(
-        program.name, prompt, [](float x) { return tesk::mils_to_millimetres(x); },
-        fake::system_calls, instructions);
+    return conv::run_conversion_loop(program.name, prompt, tesk::MilsToMillimetres{},
+                                     fake::system_calls, instructions);
   }
-  return conv::run_conversion_loop(
-      program.name, prompt, [](float x) { return varu::millimetres_to_mils(x); },
-      fake::system_calls, instructions);
+  return conv::run_conversion_loop(program.name, prompt, varu::MillimetresToMils{},
+                                   fake::system_calls, instructions);
 }
 
 void print_writes(const char* title, const Writes& writes) {

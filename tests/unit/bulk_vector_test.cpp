@@ -1,7 +1,8 @@
 // The bulk path's vector stages against the baseline stages, their twins: the same count and
 // values from the same texts (every short shape, at every lane, with the cuts a declined text or
-// a zero makes), and the same bytes for the same answers (every magnitude band, the ties and
-// carries of the sixth decimal, the fallback's answers). Each vector kind the processor cannot
+// a zero makes), the same answers from the same values (the one products' margin lanes), and the
+// same bytes for the same answers (every magnitude band, the ties and carries of the sixth
+// decimal, the fallback's answers). Each vector kind the processor cannot
 // run is skipped, and says so.
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include "conversion/bulk/bulk_path.hpp"
 #include "conversion/bulk/instructions.hpp"
 #include "conversion/bulk/text_ends.hpp"
+#include "conversion/x87/one_product_in_binary64.hpp"
+#include "tesk/mils_to_millimetres.hpp"
 #include "tests/support.hpp"
+#include "varu/millimetres_to_mils.hpp"
 
 namespace {
 
@@ -175,6 +179,86 @@ TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
   static constexpr conv::PromptAndLead prompts[] = {"[CONV TESK] Mils->Milimeter, 0=exit:", ">",
                                                     "0123456789012345678901234567890123456789-+"};
   for (const conv::PromptAndLead& texts : prompts) expect_same_lines(answers, texts, GetParam());
+}
+
+// Both stages' answers for the same values, for every count up to a batch.
+template <class Convert>
+void expect_same_answers(const std::vector<float>& all, Convert convert,
+                         BulkInstructions instructions) {
+  for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
+    std::array<float, conv::bulk_batch_size> values{};
+    const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
+    std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
+              all.begin() + static_cast<std::ptrdiff_t>(start + count), values.begin());
+    for (const std::size_t converted : {count, count / 2 + 1, std::size_t{1}}) {
+      std::array<float, conv::bulk_batch_size> expected{};
+      std::array<float, conv::bulk_batch_size> answers{};
+      conv::convert_values(values, converted, expected, convert, BulkInstructions::baseline);
+      conv::convert_values(values, converted, answers, convert, instructions);
+      for (std::size_t i = 0; i < converted; ++i) {
+        ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
+            << support::hex_bits(values[i]);
+      }
+    }
+  }
+}
+
+// Inputs whose product by millimetres to mils lies within the margin of a binary32 rounding
+// boundary, so that the one product declines them: one in 40000 of all such finite positive inputs,
+// in order (a sweep of every binary32 finds 3355500 of them). Mils to millimetres has none within
+// the range the one product takes: it declines only outside it.
+constexpr std::uint32_t varu_margin_inputs[] = {
+    0x003405a3, 0x014e05b6, 0x02cbf5de, 0x0449e606, 0x05c7d62e, 0x0745c656, 0x08c3b67e, 0x0a41a6a6,
+    0x0bbf96ce, 0x0d3d86f6, 0x0ebb771e, 0x10396746, 0x11b7576e, 0x13354796, 0x14b337be, 0x163127e6,
+    0x17af180e, 0x192d0836, 0x1aaaf85e, 0x1c28e886, 0x1da6d8ae, 0x1f24c8d6, 0x20a2b8fe, 0x2220a926,
+    0x239e994e, 0x251c8976, 0x269a799e, 0x281869c6, 0x299659ee, 0x2b144a16, 0x2c923a3e, 0x2e102a66,
+    0x2f8e1a8e, 0x310c0ab6, 0x3289fade, 0x3407eb06, 0x3585db2e, 0x3703cb56, 0x3881bb7e, 0x39ff574c,
+    0x3b7b379c, 0x3cf717ec, 0x3e72f83c, 0x3feed88c, 0x416ab8dc, 0x42e6992c, 0x4462797c, 0x45de59cc,
+    0x475a3a1c, 0x48d61a6c, 0x4a51fabc, 0x4bcef7ce, 0x4d4ce7f6, 0x4ecad81e, 0x5048c846, 0x51c6b86e,
+    0x5344a896, 0x54c298be, 0x564088e6, 0x57be790e, 0x593c6936, 0x5aba595e, 0x5c384986, 0x5db639ae,
+    0x5f3429d6, 0x60b219fe, 0x62300a26, 0x63adfa4e, 0x652bea76, 0x66a9da9e, 0x6827cac6, 0x69a5baee,
+    0x6b23ab16, 0x6ca19b3e, 0x6e1f8b66, 0x6f9d7b8e, 0x711b6bb6, 0x72995bde, 0x74174c06, 0x75953c2e,
+    0x77132c56, 0x78911c7e, 0x7a0f0ca6, 0x7b8cfcce};
+
+// Values of every binade and both signs, the ends of the range the one product takes (zeros,
+// subnormals, answers near 2^-126 and 2^128, infinities, NaN), and `margin_inputs`: all of these
+// must come out of the conversion's own way whatever lane they take.
+template <class Convert>
+void check_one_products(Convert convert, const std::vector<std::uint32_t>& margin_inputs,
+                        BulkInstructions instructions) {
+  std::mt19937 random(3);
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max()};
+  for (std::uint32_t field = 0; field < 256; ++field) {
+    for (int i = 0; i < 300; ++i) {
+      const std::uint32_t pattern = (random() & 0x80000000u) | field << 23 | (random() & 0x7FFFFF);
+      values.push_back(support::from_bits(pattern));
+    }
+  }
+  for (const std::uint32_t pattern : margin_inputs) {
+    ASSERT_FALSE(conv::x87::one_product_in_binary64(support::from_bits(pattern),
+                                                    Convert::one_product_factor));
+    // Each at every lane of a group of four, and with both signs.
+    for (int copy = 0; copy < 4; ++copy) {
+      values.push_back(support::from_bits(pattern));
+      values.push_back(-support::from_bits(pattern));
+    }
+  }
+  std::shuffle(values.begin(), values.end(), random);
+  expect_same_answers(values, convert, instructions);
+}
+
+TEST_P(BulkVectorStages, OneProductsWithTheirMarginLanes) {
+  check_one_products(tesk::MilsToMillimetres{}, {}, GetParam());
+  check_one_products(varu::MillimetresToMils{},
+                     {std::begin(varu_margin_inputs), std::end(varu_margin_inputs)}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(vector_kinds),

@@ -1,0 +1,74 @@
+// Each lane does what one_product_in_binary64 does for one value, with the same operations in
+// the same order, so the same proof holds lane by lane: the value widened to binary64 (exact), one
+// multiplication rounded once to nearest, and the conversion to binary32 rounded to nearest; the
+// test reads the same bits of the product. The unsigned comparisons of that test become signed
+// ones here (AVX2 compares 64-bit lanes only as signed numbers), which is exact because both
+// sides are small: the dropped bits less (half - margin) lie in (-2^28, 2^28 + margin], and the
+// exponent field less the lowest field in [-897, 1150].
+#include "conversion/bulk/one_products_avx2.hpp"
+
+#if CONV_BULK_AVX2
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "conversion/numeric/ieee_formats.hpp"
+
+namespace conv {
+namespace {
+
+// The constants of one_product_in_binary64's test.
+constexpr long long dropped_mask = (1LL << 29) - 1;
+constexpr long long half = 1LL << 28;
+constexpr long long margin = 16;
+constexpr long long lowest_field = Binary64::bias + Binary32::min_exponent;
+constexpr long long binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+
+// Four products into `answers`; returns the bits of the lanes declined.
+CONV_AVX2_TARGET inline unsigned four_products(const float* values, __m256d factor,
+                                               float* answers) {
+  const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values)), factor);
+  const __m256i bits = _mm256_castpd_si256(product);
+  // Declined when dropped - (half - margin) lies in [0, 2 * margin].
+  const __m256i near_half = _mm256_sub_epi64(
+      _mm256_and_si256(bits, _mm256_set1_epi64x(dropped_mask)), _mm256_set1_epi64x(half - margin));
+  const __m256i near_tie =
+      _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), near_half),
+                          _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * margin + 1), near_half));
+  // Declined when field - lowest_field lies outside [0, binades).
+  const __m256i binade =
+      _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF)),
+                       _mm256_set1_epi64x(lowest_field));
+  const __m256i out_of_range =
+      _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), binade),
+                      _mm256_cmpgt_epi64(binade, _mm256_set1_epi64x(binades - 1)));
+  _mm_storeu_ps(answers, _mm256_cvtpd_ps(product));
+  return static_cast<unsigned>(
+      _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(near_tie, out_of_range))));
+}
+
+}  // namespace
+
+CONV_AVX2_TARGET std::uint64_t one_products_avx2(const float* values, std::size_t count,
+                                                 double factor, float* answers) {
+  const __m256d factors = _mm256_set1_pd(factor);
+  std::uint64_t declined = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    declined |= std::uint64_t{four_products(values + i, factors, answers + i)} << i;
+  }
+  if (i < count) {
+    float four_values[4] = {};
+    float four_answers[4];
+    std::memcpy(four_values, values + i, (count - i) * sizeof(float));
+    const unsigned lanes = four_products(four_values, factors, four_answers);
+    std::memcpy(answers + i, four_answers, (count - i) * sizeof(float));
+    declined |= std::uint64_t{lanes & ((1u << (count - i)) - 1)} << i;
+  }
+  return declined;
+}
+
+}  // namespace conv
+
+#endif
