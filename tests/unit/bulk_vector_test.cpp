@@ -113,39 +113,54 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
   }
 }
 
-// Both stages' lines for the same answers, for every count up to a batch.
-void expect_same_lines(const std::vector<float>& all, const conv::PromptAndLead& texts,
-                       BulkInstructions instructions) {
+// `check(batch, count)` for `all` cut into batches, and for each batch also for its first half
+// and its first value alone, so that every count up to a batch is met.
+template <class Check>
+void for_each_batch(const std::vector<float>& all, Check check) {
   for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
-    std::array<float, conv::bulk_batch_size> answers{};
+    std::array<float, conv::bulk_batch_size> batch{};
     const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
     std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
-              all.begin() + static_cast<std::ptrdiff_t>(start + count), answers.begin());
-    for (const std::size_t lines : {count, count / 2 + 1, std::size_t{1}}) {
-      std::vector<char> expected(conv::bulk_batch_size * conv::PromptAndLead::line_room);
-      std::vector<char> written(expected.size());
-      char* const expected_end = conv::put_answer_lines(answers, lines, texts, expected.data(),
-                                                        BulkInstructions::baseline);
-      char* const end = conv::put_answer_lines(answers, lines, texts, written.data(), instructions);
-      ASSERT_EQ(std::string(written.data(), end), std::string(expected.data(), expected_end))
-          << "first answer " << support::hex_bits(answers[0]);
-    }
+              all.begin() + static_cast<std::ptrdiff_t>(start + count), batch.begin());
+    for (const std::size_t first : {count, count / 2 + 1, std::size_t{1}}) check(batch, first);
   }
 }
 
+// Both stages' lines for the same answers.
+void expect_same_lines(const std::vector<float>& all, const conv::PromptAndLead& texts,
+                       BulkInstructions instructions) {
+  for_each_batch(all, [&](const std::array<float, conv::bulk_batch_size>& answers,
+                          std::size_t lines) {
+    std::vector<char> expected(conv::bulk_batch_size * conv::PromptAndLead::line_room);
+    std::vector<char> written(expected.size());
+    char* const expected_end =
+        conv::put_answer_lines(answers, lines, texts, expected.data(), BulkInstructions::baseline);
+    char* const end = conv::put_answer_lines(answers, lines, texts, written.data(), instructions);
+    ASSERT_EQ(std::string(written.data(), end), std::string(expected.data(), expected_end))
+        << "first answer " << support::hex_bits(answers[0]);
+  });
+}
+
+// The values at the ends of every range: zeros, the smallest subnormal and normal, the largest
+// finite, the infinities and NaN, with both signs.
+std::vector<float> end_values() {
+  std::vector<float> values;
+  for (const float value :
+       {0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()}) {
+    values.push_back(value);
+    values.push_back(-value);
+  }
+  return values;
+}
+
 TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
-  std::vector<float> answers = {0.0f,
-                                -0.0f,
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity(),
-                                std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::denorm_min(),
-                                -std::numeric_limits<float>::denorm_min(),
-                                std::numeric_limits<float>::max(),
-                                0x1p23f,
-                                -0x1p23f,
-                                std::nextafter(0x1p23f, 0.0f),
-                                -std::nextafter(0x1p23f, 0.0f)};
+  std::vector<float> answers = end_values();
+  for (const float near_integers : {0x1p23f, std::nextafter(0x1p23f, 0.0f)}) {
+    answers.push_back(near_integers);
+    answers.push_back(-near_integers);
+  }
   // Where a digit count changes, and where the sixth decimal carries into the integer part.
   for (float power = 1.0f; power <= 1e7f; power *= 10.0f) {
     for (const float around : {power, std::nextafter(power, 0.0f), std::nextafter(power, 1e30f),
@@ -181,26 +196,21 @@ TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
   for (const conv::PromptAndLead& texts : prompts) expect_same_lines(answers, texts, GetParam());
 }
 
-// Both stages' answers for the same values, for every count up to a batch.
+// Both stages' answers for the same values.
 template <class Convert>
 void expect_same_answers(const std::vector<float>& all, Convert convert,
                          BulkInstructions instructions) {
-  for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
-    std::array<float, conv::bulk_batch_size> values{};
-    const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
-    std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
-              all.begin() + static_cast<std::ptrdiff_t>(start + count), values.begin());
-    for (const std::size_t converted : {count, count / 2 + 1, std::size_t{1}}) {
-      std::array<float, conv::bulk_batch_size> expected{};
-      std::array<float, conv::bulk_batch_size> answers{};
-      conv::convert_values(values, converted, expected, convert, BulkInstructions::baseline);
-      conv::convert_values(values, converted, answers, convert, instructions);
-      for (std::size_t i = 0; i < converted; ++i) {
-        ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
-            << support::hex_bits(values[i]);
-      }
-    }
-  }
+  for_each_batch(
+      all, [&](const std::array<float, conv::bulk_batch_size>& values, std::size_t converted) {
+        std::array<float, conv::bulk_batch_size> expected{};
+        std::array<float, conv::bulk_batch_size> answers{};
+        conv::convert_values(values, converted, expected, convert, BulkInstructions::baseline);
+        conv::convert_values(values, converted, answers, convert, instructions);
+        for (std::size_t i = 0; i < converted; ++i) {
+          ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
+              << support::hex_bits(values[i]);
+        }
+      });
 }
 
 // Inputs whose product by millimetres to mils lies within the margin of a binary32 rounding
@@ -227,15 +237,7 @@ template <class Convert>
 void check_one_products(Convert convert, const std::vector<std::uint32_t>& margin_inputs,
                         BulkInstructions instructions) {
   std::mt19937 random(3);
-  std::vector<float> values = {0.0f,
-                               -0.0f,
-                               std::numeric_limits<float>::infinity(),
-                               -std::numeric_limits<float>::infinity(),
-                               std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::denorm_min(),
-                               std::numeric_limits<float>::min(),
-                               std::numeric_limits<float>::max(),
-                               -std::numeric_limits<float>::max()};
+  std::vector<float> values = end_values();
   for (std::uint32_t field = 0; field < 256; ++field) {
     for (int i = 0; i < 300; ++i) {
       const std::uint32_t pattern = (random() & 0x80000000u) | field << 23 | (random() & 0x7FFFFF);
