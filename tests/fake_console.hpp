@@ -111,11 +111,15 @@ struct Console {
   std::size_t bytes_written = 0;
   std::size_t output_closes = 0;
   bool written_after_close = false;
-  std::size_t failed_output_writes = 0;
+  std::size_t failed_output_writes = 0;  // for good: not EINTR or EAGAIN
   std::size_t reads_after_failed_write = 0;
   std::int64_t offset = 0;  // the input file's
   std::array<std::size_t, call_count> uses{};
-  std::vector<std::pair<Call, int>> faults_met;  // (call, descriptor), as the faults struck
+  struct FaultMet {
+    std::size_t fault;  // its index in `faults`
+    int descriptor;
+  };
+  std::vector<FaultMet> faults_met;  // as the faults struck
   // A write failing with EPIPE raises SIGPIPE: ignored, it is lost; held, it is pending until
   // taken; else, or let through while pending, it would have ended the program.
   bool pipe_signal_held = false;
@@ -166,12 +170,13 @@ inline int use(Call call, int descriptor) {
   const std::size_t own = ++console.uses_by_descriptor[c][static_cast<std::size_t>(descriptor)];
   // A loop that spins on an answer never ends; this ends it.
   if (all > 10'000'000) misuse("ten million uses of a call, on", descriptor);
-  for (const Fault& fault : console.faults) {
+  for (std::size_t i = 0; i < console.faults.size(); ++i) {
+    const Fault& fault = console.faults[i];
     if (fault.call != call) continue;
     if (fault.descriptor != any_descriptor && fault.descriptor != descriptor) continue;
     const std::size_t n = fault.descriptor == any_descriptor ? all : own;
     if (n >= fault.first && n - fault.first < fault.count) {
-      console.faults_met.emplace_back(call, descriptor);
+      console.faults_met.push_back({i, descriptor});
       return fault.error;
     }
   }
@@ -210,7 +215,7 @@ inline conv::RawResult write(int descriptor, const char* data, std::size_t size)
   Console& console = *active;
   if (descriptor != 1 && descriptor != 2) misuse("write to", descriptor);
   if (const int error = use(Call::write, descriptor); error >= 0) {
-    if (error > 0 && descriptor == 1) ++console.failed_output_writes;
+    if (error != EINTR && error != EAGAIN && descriptor == 1) ++console.failed_output_writes;
     if (error == EPIPE && !console.sigpipe_ignored) {
       if (console.pipe_signal_held) {
         console.pipe_signal_pending = true;
