@@ -5,7 +5,8 @@
 #   arm-linux-gnueabihf, riscv64-linux-gnu,
 #   powerpc64le-linux-gnu
 #   i686-linux-gnu                         32-bit x86 (x87 excess precision), static, run natively
-#   x86_64-w64-mingw32                     Windows, static, run under wine
+#   x86_64-w64-mingw32                     Windows, static, run under wine; the vector code
+#                                          checked for aligned 32-byte stack moves
 #
 #   .ci/cross.sh [NATIVE_BUILD_DIR]
 #
@@ -180,6 +181,10 @@ for target in "${targets[@]}"; do
 
   step "$target" gtest build_gtest "$toolchain" "$build" || continue
   step "$target" build build_target "$toolchain" "$build" || continue
+  if $windows; then
+    step "$target" "aligned spills" "$root/.ci/check-aligned-spills.sh" "$build" \
+      x86_64-w64-mingw32-objdump || true
+  fi
   if $windows && ! step "$target" "wine prefix" start_wine "$build" "${emulator[@]}"; then
     stop_wine "$build"
     continue

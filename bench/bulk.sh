@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Bulk conversion benchmark: tesk and varu against mawk doing the same work (read, convert,
-# print six decimals) and against cat copying the programs' output, with interleaved
-# repetitions and medians; the same through a pipe into `cat > /dev/null`, against
-# `cat OUTPUT | cat > /dev/null`; then peak memory and the cost of a short run against /bin/true.
+# Bulk conversion benchmark, with interleaved repetitions and medians, for tesk and varu:
+# - into /dev/null, against mawk doing the same work (read, convert, print six decimals) and
+#   against cat copying the programs' output;
+# - into a pipe to `cat > /dev/null`, against plain_writer (bench/) sending the finished output
+#   the programs' way (the same output buffer, block size and pipe size) into the same cat, and
+#   against `cat OUTPUT | cat`;
+# - into a file, against `cat OUTPUT > file` on the same file system;
+# then peak memory and the cost of a short run against /bin/true.
 #
-# usage: bench/bulk.sh [--cpus A[,B]] [BUILD_DIR] [COUNT] [REPETITIONS]
+# usage: bench/bulk.sh [--cpus A[,B]] [--before BUILD_DIR] [BUILD_DIR] [COUNT] [REPETITIONS]
 #   --cpus A,B  runs every timed command on processor A (taskset), and the reading end of the
 #               pipes on B (A + 1 unless given), so that a noisy machine disturbs less.
+#   --before D  times the programs of build D too, interleaved with the others, as the figures
+#               before a change (same run, same input).
 set -euo pipefail
 
 pin=() pin_reader=()
@@ -16,6 +22,11 @@ if [[ ${1:-} == --cpus ]]; then
   reader_cpu=$((cpu + 1))
   [[ $2 == *,* ]] && reader_cpu=${2#*,}
   pin=(taskset -c "$cpu") pin_reader=(taskset -c "$reader_cpu")
+  shift 2
+fi
+before=""
+if [[ ${1:-} == --before ]]; then
+  before=$2
   shift 2
 fi
 build=${1:-build}
@@ -38,6 +49,7 @@ printf '1\n0\n' >"$work/short.txt"
 run() {
   case $1 in
     tesk | varu) "${pin[@]}" "$build/$1" <"$work/lengths.txt" >/dev/null ;;
+    before-tesk | before-varu) "${pin[@]}" "$before/${1#before-}" <"$work/lengths.txt" >/dev/null ;;
     mawk-tesk) "${pin[@]}" mawk '{printf "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:%.6f\n", $1*2.54/100}' \
       "$work/lengths.txt" >/dev/null ;;
     mawk-varu) "${pin[@]}" mawk '{printf "[CONV VARU] Milimeter->Mils, 0=exit:  Ans:%.6f\n", $1/2.54*100}' \
@@ -45,8 +57,16 @@ run() {
     cat-tesk | cat-varu) "${pin[@]}" cat "$work/${1#cat-}.out" >/dev/null ;;
     pipe-tesk | pipe-varu)
       "${pin[@]}" "$build/${1#pipe-}" <"$work/lengths.txt" | "${pin_reader[@]}" cat >/dev/null ;;
+    before-pipe-tesk | before-pipe-varu)
+      "${pin[@]}" "$before/${1#before-pipe-}" <"$work/lengths.txt" | "${pin_reader[@]}" cat >/dev/null ;;
     pipe-cat-tesk | pipe-cat-varu)
       "${pin[@]}" cat "$work/${1#pipe-cat-}.out" | "${pin_reader[@]}" cat >/dev/null ;;
+    pipe-writer-tesk | pipe-writer-varu)
+      "${pin[@]}" "$build/plain_writer" "$work/${1#pipe-writer-}.out" | "${pin_reader[@]}" cat >/dev/null ;;
+    file-tesk | file-varu) "${pin[@]}" "$build/${1#file-}" <"$work/lengths.txt" >"$work/file.out" ;;
+    before-file-tesk | before-file-varu)
+      "${pin[@]}" "$before/${1#before-file-}" <"$work/lengths.txt" >"$work/file.out" ;;
+    file-cat-tesk | file-cat-varu) "${pin[@]}" cat "$work/${1#file-cat-}.out" >"$work/file.out" ;;
   esac
 }
 
@@ -58,29 +78,54 @@ seconds() {  # command name -> wall seconds of one run
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-names=(tesk mawk-tesk cat-tesk pipe-tesk pipe-cat-tesk varu mawk-varu cat-varu pipe-varu pipe-cat-varu)
+names=()
+for program in tesk varu; do
+  names+=("$program" "mawk-$program" "cat-$program" "pipe-$program" "pipe-writer-$program"
+    "pipe-cat-$program" "file-$program" "file-cat-$program")
+  [[ -n $before ]] && names+=("before-$program" "before-pipe-$program" "before-file-$program")
+done
 for ((r = 1; r <= repetitions; r++)); do
   for name in "${names[@]}"; do seconds "$name" >>"$work/$name.times"; done
 done
 declare -A med
 for name in "${names[@]}"; do med[$name]=$(median <"$work/$name.times"); done
 
-echo "machine: $(nproc) cores${pin:+, pinned: ${pin[*]} (pipe readers: ${pin_reader[*]})};" \
+# Which bulk stages ran: the unit tests' platform facts say (the programs take no arguments).
+stages="not known (no unit_tests in $build)"
+if [[ -x $build/unit_tests ]]; then
+  stages=$("$build/unit_tests" --gtest_filter='PlatformFacts.*' | sed -n 's/^bulk stages: //p')
+fi
+echo "machine: $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)${pin:+, pinned: ${pin[*]} (pipe readers: ${pin_reader[*]})};" \
   "$count numbers; $repetitions interleaved repetitions (medians)"
+echo "bulk stages: $stages"
 for program in tesk varu; do
   awk -v n="$count" -v p="${med[$program]}" -v m="${med[mawk-$program]}" -v c="${med[cat-$program]}" \
       -v name="$program" 'BEGIN {
     printf "%s: %.3f s (%.1f million numbers/s); mawk %.3f s (%.2f million/s); cat of the output %.3f s\n",
            name, p, n / p / 1e6, m, n / m / 1e6, c
     printf "%s: %.1f times faster than mawk; %.2f times the time of cat\n", name, m / p, p / c }'
-  awk -v p="${med[pipe-$program]}" -v c="${med[pipe-cat-$program]}" -v name="$program" 'BEGIN {
-    printf "%s into a pipe to cat: %.3f s; cat of the output into the same: %.3f s; %.2f times\n",
+  awk -v p="${med[pipe-$program]}" -v w="${med[pipe-writer-$program]}" -v c="${med[pipe-cat-$program]}" \
+      -v name="$program" 'BEGIN {
+    printf "%s into a pipe to cat: %.3f s; plain_writer of the output into the same: %.3f s (%.2f times); cat of the output: %.3f s (%.2f times)\n",
+           name, p, w, p / w, c, p / c }'
+  awk -v p="${med[file-$program]}" -v c="${med[file-cat-$program]}" -v name="$program" 'BEGIN {
+    printf "%s into a file: %.3f s; cat of the output into the same file: %.3f s; %.2f times\n",
            name, p, c, p / c }'
+  if [[ -n $before ]]; then
+    awk -v b="${med[before-$program]}" -v p="${med[$program]}" -v bp="${med[before-pipe-$program]}" \
+        -v pp="${med[pipe-$program]}" -v bf="${med[before-file-$program]}" -v pf="${med[file-$program]}" \
+        -v m="${med[mawk-$program]}" -v c="${med[cat-$program]}" -v name="$program" 'BEGIN {
+      printf "%s before (%s): %.3f s (%.1f times mawk, %.2f times cat), into a pipe %.3f s, into a file %.3f s; now %.2f, %.2f and %.2f of those\n",
+             name, "'"$before"'", b, m / b, b / c, bp, bf, p / b, pp / bp, pf / bf }'
+  fi
 done
 
 peak() { /usr/bin/time -f %M "$1" <"$2" 2>&1 >/dev/null | tail -n 1; }
 echo "peak memory (KiB): tesk $(peak "$tesk" "$work/ten.txt") for 10 numbers, $(peak "$tesk" "$work/lengths.txt") for $count;" \
      "varu $(peak "$varu" "$work/ten.txt") for 10, $(peak "$varu" "$work/lengths.txt") for $count"
+if [[ -n $before ]]; then
+  echo "peak memory before (KiB): tesk $(peak "$before/tesk" "$work/ten.txt") for 10 numbers, $(peak "$before/tesk" "$work/lengths.txt") for $count"
+fi
 
 batch() {  # program, runs -> seconds for that many short runs
   local start=$EPOCHREALTIME i
@@ -89,7 +134,12 @@ batch() {  # program, runs -> seconds for that many short runs
 }
 for ((r = 0; r < 9; r++)); do
   batch "$tesk" 200 >>"$work/short-tesk.times"
+  [[ -n $before ]] && batch "$before/tesk" 200 >>"$work/short-before.times"
   batch /bin/true 200 >>"$work/short-true.times"
 done
 awk -v t="$(median <"$work/short-tesk.times")" -v u="$(median <"$work/short-true.times")" 'BEGIN {
   printf "short run (1 then 0): tesk %.0f us, /bin/true %.0f us: %.2f times\n", t / 200 * 1e6, u / 200 * 1e6, t / u }'
+if [[ -n $before ]]; then
+  awk -v t="$(median <"$work/short-before.times")" -v u="$(median <"$work/short-true.times")" 'BEGIN {
+    printf "short run before: tesk %.0f us: %.2f times /bin/true\n", t / 200 * 1e6, t / u }'
+fi
