@@ -93,18 +93,15 @@ CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out)
   return out + block.length;
 }
 
-// One answer line below 2^23 from its sixteen digit bytes, the bits of the bytes that are zero,
-// and whether it takes a minus (1) or not (0).
-CONV_AVX2_TARGET inline char* put_line(__m128i digits, unsigned zero_bytes, unsigned negative,
-                                       const Block& block, char* out) {
+// One answer line below 2^23 from its sixteen digit bytes, the place of its shuffle in
+// line_shuffles (in bytes) and the length of its text.
+CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uint64_t shuffle_offset,
+                                       std::uint64_t length, const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
-  // Leading zeros among the integer digits but the last (bytes 3 to 8).
-  const auto zeros =
-      static_cast<unsigned>(__builtin_ctz(~(zero_bytes >> 3) | (1u << max_leading_zeros)));
-  const __m128i shuffle =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_shuffles[negative][zeros].data()));
+  const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+      reinterpret_cast<const char*>(line_shuffles.data()) + shuffle_offset));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
-  return text + 15 + negative - zeros;
+  return text + length;
 }
 
 CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block, char* out) {
@@ -118,7 +115,6 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
                                              char* out) {
   const __m128 answers = _mm_loadu_ps(four);
   const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), answers);
-  const auto sign_bits = static_cast<unsigned>(_mm_movemask_ps(answers));
   // 2^23 and more, or NaN (unordered): the fallback's.
   const auto fallback = static_cast<unsigned>(
       _mm_movemask_ps(_mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ)));
@@ -126,9 +122,24 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m256d millionths = _mm256_sub_pd(
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(magnitudes), _mm256_set1_pd(1e6)), two_52),
       two_52);
-  // A minus only before a digit that is not zero.
-  const unsigned negative = sign_bits & static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(
-                                            millionths, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
+  // Each line's shuffle and length, four at once. A minus (-1 in its lane, 0 otherwise) only
+  // before a digit that is not zero. The leading zeros of the integer part's first six digits: 6
+  // less the powers 10^7 to 10^12 that M = integer * 10^6 + micros reaches (each compare -1).
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i minus = _mm256_and_si256(
+      _mm256_cmpgt_epi64(zero, _mm256_castpd_si256(_mm256_cvtps_pd(answers))),
+      _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
+  __m256i zeros = _mm256_set1_epi64x(max_leading_zeros);
+  for (const double power : {1e7, 1e8, 1e9, 1e10, 1e11, 1e12}) {
+    zeros = _mm256_add_epi64(
+        zeros, _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_set1_pd(power), _CMP_GE_OQ)));
+  }
+  std::uint64_t shuffle_offsets[4];
+  std::uint64_t lengths[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(shuffle_offsets),
+                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 4));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lengths),
+                      _mm256_sub_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(15), minus), zeros));
   const __m256d hundred_millions = _mm256_set1_pd(1e8);
   const __m256d high = _mm256_round_pd(_mm256_div_pd(millionths, hundred_millions),
                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -140,20 +151,14 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_bases.data())));
   const __m256i even = _mm256_unpacklo_epi64(high_digits, low_digits);
   const __m256i odd = _mm256_unpackhi_epi64(high_digits, low_digits);
-  const __m256i zero = _mm256_setzero_si256();
-  const auto even_zeros =
-      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(even, zero)));
-  const auto odd_zeros = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(odd, zero)));
   const __m256i even_text = _mm256_add_epi8(even, bases);
   const __m256i odd_text = _mm256_add_epi8(odd, bases);
   const __m128i line_digits[4] = {
       _mm256_castsi256_si128(even_text), _mm256_castsi256_si128(odd_text),
       _mm256_extracti128_si256(even_text, 1), _mm256_extracti128_si256(odd_text, 1)};
-  const unsigned line_zeros[4] = {even_zeros & 0xFFFF, odd_zeros & 0xFFFF, even_zeros >> 16,
-                                  odd_zeros >> 16};
   if (fallback == 0 && lines == 4) {
     for (unsigned i = 0; i < 4; ++i) {
-      out = put_line(line_digits[i], line_zeros[i], negative >> i & 1, block, out);
+      out = put_line(line_digits[i], shuffle_offsets[i], lengths[i], block, out);
     }
     return out;
   }
@@ -161,7 +166,7 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
     if ((fallback >> i & 1) != 0) {
       out = put_fallback_line(four[i], block, out);
     } else {
-      out = put_line(line_digits[i], line_zeros[i], negative >> i & 1, block, out);
+      out = put_line(line_digits[i], shuffle_offsets[i], lengths[i], block, out);
     }
   }
   return out;
