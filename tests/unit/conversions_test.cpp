@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/x87/length_constants.hpp"
 #include "conversion/x87/one_product_in_binary64.hpp"
 #include "conversion/x87/one_product_in_integers.hpp"
@@ -127,91 +129,97 @@ TEST(Conversions, OneProductAgreesWithTheTwoSteps) {
   }
 }
 
-// With the input 1.0 the product is the factor itself, so the factor sets the 29 dropped bits:
-// within 16 units of one half the binary64 product leaves the answer to the two steps, beyond them
-// it rounds.
-TEST(OneProductInBinary64, DeclinesNearAMidpointOnly) {
-  if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
-  constexpr std::uint64_t one = 0x3FF0000000000000;
-  constexpr std::uint64_t half = std::uint64_t{1} << 28;
+// The two ways of the one product, each taking a factor (1 + fraction units) * 2^exponent, where a
+// unit is the factor's last bit, and `half` units are one half of the last bit the product keeps
+// for the binary32 answer: the product of 1.0 and the factor drops 29 bits in binary64 and 40 of
+// the 64 in integers.
+struct OneProductWay {
+  const char* name;
+  bool available;
+  std::uint64_t half;
+  std::optional<std::uint32_t> (*product)(std::uint32_t input, std::uint64_t fraction,
+                                          int exponent);
+};
+
+std::optional<std::uint32_t> in_binary64(std::uint32_t input, std::uint64_t fraction,
+                                         int exponent) {
+  const auto field = static_cast<std::uint64_t>(conv::Binary64::bias + exponent);
+  const double factor = std::bit_cast<double>((field << conv::Binary64::fraction_bits) + fraction);
+  const std::optional<float> answer = conv::x87::one_product_in_binary64(from_bits(input), factor);
+  if (!answer) return std::nullopt;
+  return bits(*answer);
+}
+
+std::optional<std::uint32_t> in_integers(std::uint32_t input, std::uint64_t fraction,
+                                         int exponent) {
+  return conv::x87::one_product_in_integers(input,
+                                            {(std::uint64_t{1} << 63) + fraction, exponent, false});
+}
+
+class OneProduct : public ::testing::TestWithParam<OneProductWay> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().available) GTEST_SKIP() << "double expressions are evaluated wider here";
+  }
+};
+
+// With the input 1.0 the product is the factor itself, so the factor sets the dropped bits: within
+// 16 units of one half the one product leaves the answer to the two steps, beyond them it rounds.
+TEST_P(OneProduct, DeclinesNearAMidpointOnly) {
+  const OneProductWay& way = GetParam();
   struct Case {
-    std::uint64_t factor;
+    std::uint64_t halves;  // the factor's fraction: halves * half + units
+    std::int64_t units;
+    std::optional<std::uint32_t> answer;
+  };
+  // 2^24 halves fill the 23 fraction bits of the binary32 answer and its rounding bit.
+  constexpr std::uint64_t all_halves = std::uint64_t{1} << 24;
+  const Case cases[] = {
+      {1, -17, 0x3F800000},          // rounds down
+      {1, -16, std::nullopt},        // within 16 units below one half
+      {1, 0, std::nullopt},          // an exact tie
+      {1, 16, std::nullopt},         // within 16 units above one half
+      {1, 17, 0x3F800001},           // rounds up
+      {all_halves, -1, 0x40000000},  // every bit set: rounds up into the next binade
+      {2, 0, 0x3F800001},            // exact: nothing dropped
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t fraction = c.halves * way.half + static_cast<std::uint64_t>(c.units);
+    EXPECT_EQ(way.product(0x3F800000, fraction, 0), c.answer) << std::hex << fraction;
+  }
+}
+
+TEST_P(OneProduct, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
+  struct Case {
+    std::uint32_t input;
+    int factor_exponent;  // the factor is a power of two
     std::optional<std::uint32_t> answer;
   };
   const Case cases[] = {
-      {one + half - 17, 0x3F800000},     // rounds down
-      {one + half - 16, std::nullopt},   // within 16 units below one half
-      {one + half, std::nullopt},        // an exact tie
-      {one + half + 16, std::nullopt},   // within 16 units above one half
-      {one + half + 17, 0x3F800001},     // rounds up
-      {0x3FFFFFFFFFFFFFFF, 0x40000000},  // rounds up into the next binade
-      {one + (half << 1), 0x3F800001},   // exact: nothing dropped
+      {0x00000000, 0, std::nullopt},    // zero
+      {0x80000000, 0, std::nullopt},    // minus zero
+      {0x00000001, 0, std::nullopt},    // the smallest subnormal
+      {0x007FFFFF, 0, std::nullopt},    // the largest subnormal
+      {0x7F800000, 0, std::nullopt},    // infinity
+      {0xFF800000, 0, std::nullopt},    // minus infinity
+      {0x7FC00000, 0, std::nullopt},    // a NaN
+      {0x71800000, 30, std::nullopt},   // 2^100 * 2^30: beyond binary32
+      {0x0D800000, -30, std::nullopt},  // 2^-100 * 2^-30: subnormal in binary32
+      {0x0D800000, -26, 0x00800000},    // 2^-126 is normal
+      {0x7F000000, 0, 0x7F000000},      // 2^127 stays
+      {0xC0400000, 0, 0xC0400000},      // -3 stays -3
   };
   for (const Case& c : cases) {
-    const std::optional<float> got =
-        conv::x87::one_product_in_binary64(1.0f, std::bit_cast<double>(c.factor));
-    ASSERT_EQ(got.has_value(), c.answer.has_value()) << std::hex << c.factor;
-    if (got) {
-      EXPECT_EQ(bits(*got), *c.answer) << std::hex << c.factor;
-    }
+    EXPECT_EQ(GetParam().product(c.input, 0, c.factor_exponent), c.answer)
+        << std::hex << c.input << " times 2^" << std::dec << c.factor_exponent;
   }
 }
 
-TEST(OneProductInBinary64, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
-  if (!conv::hardware_binary64) GTEST_SKIP() << "double expressions are evaluated wider here";
-  for (const std::uint32_t input :
-       {0x00000000u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::x87::one_product_in_binary64(from_bits(input), 1.0)) << std::hex << input;
-  }
-  EXPECT_FALSE(conv::x87::one_product_in_binary64(0x1p100f, 0x1p30));  // 2^130: beyond binary32
-  EXPECT_FALSE(
-      conv::x87::one_product_in_binary64(0x1p-100f, 0x1p-30));  // 2^-130: subnormal in binary32
-  EXPECT_EQ(bits(*conv::x87::one_product_in_binary64(0x1p-100f, 0x1p-26)),
-            0x00800000u);  // 2^-126 is normal
-  EXPECT_EQ(bits(*conv::x87::one_product_in_binary64(-3.0f, 1.0)), 0xC0400000u);  // -3 stays -3
-}
-
-// With the input 1.0 the 64 bits of the product are the factor's own, so the factor sets the 40
-// dropped bits: within 16 units of one half the one product leaves the answer to the two steps,
-// beyond them it rounds.
-TEST(OneProductInIntegers, DeclinesNearAMidpointOnly) {
-  constexpr std::uint64_t top = std::uint64_t{1} << 63;
-  constexpr std::uint64_t half = std::uint64_t{1} << 39;
-  struct Case {
-    std::uint64_t factor;
-    bool certain;
-    std::uint32_t answer;
-  };
-  const Case cases[] = {
-      {top + half - 17, true, 0x3F800000},    // rounds down
-      {top + half - 16, false, 0},            // within 16 units below one half
-      {top + half, false, 0},                 // an exact tie
-      {top + half + 16, false, 0},            // within 16 units above one half
-      {top + half + 17, true, 0x3F800001},    // rounds up
-      {~std::uint64_t{0}, true, 0x40000000},  // rounds up into the next binade
-      {top + (half << 1), true, 0x3F800001},  // exact: nothing dropped
-  };
-  for (const Case& c : cases) {
-    const std::optional<std::uint32_t> got =
-        conv::x87::one_product_in_integers(0x3F800000, {c.factor, 0, false});
-    EXPECT_EQ(got.has_value(), c.certain) << std::hex << c.factor;
-    if (c.certain) {
-      EXPECT_EQ(got, c.answer) << std::hex << c.factor;
-    }
-  }
-}
-
-TEST(OneProductInIntegers, LeavesSpecialValuesAndResultsOutsideTheNormalRangeToTheTwoSteps) {
-  const conv::x87::Extended one{std::uint64_t{1} << 63, 0, false};
-  const conv::x87::Extended two_to_100{std::uint64_t{1} << 63, 100, false};
-  const conv::x87::Extended two_to_minus_100{std::uint64_t{1} << 63, -100, false};
-  for (const std::uint32_t input : {0x00000000u, 0x80000000u, 0x00000001u, 0x007FFFFFu, 0x7F800000u,
-                                    0xFF800000u, 0x7FC00000u}) {
-    EXPECT_FALSE(conv::x87::one_product_in_integers(input, one)) << std::hex << input;
-  }
-  EXPECT_FALSE(conv::x87::one_product_in_integers(0x60000000, two_to_100));        // 2^65 * 2^100
-  EXPECT_FALSE(conv::x87::one_product_in_integers(0x20000000, two_to_minus_100));  // 2^-63 * 2^-100
-  EXPECT_EQ(conv::x87::one_product_in_integers(0xC0400000, one), 0xC0400000u);     // -3 stays -3
-}
+INSTANTIATE_TEST_SUITE_P(Ways, OneProduct,
+                         ::testing::Values(OneProductWay{"binary64", conv::hardware_binary64,
+                                                         std::uint64_t{1} << 28, in_binary64},
+                                           OneProductWay{"integers", true, std::uint64_t{1} << 39,
+                                                         in_integers}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
