@@ -64,6 +64,13 @@ inline RoundedToMicros round_to_micros(std::uint32_t significand, int shift) {
   return {integer, micros};
 }
 
+// The same for a finite value below 2^23 from its bit pattern's parts: the integer twin of the one
+// below, which platforms without hardware binary64 take.
+inline RoundedToMicros round_to_micros_in_integers(float value) {
+  const Unpacked<Binary32> parts = unpack<Binary32>(std::bit_cast<std::uint32_t>(value));
+  return round_to_micros(parts.significand, -parts.lowest_bit_exponent);
+}
+
 // The same for a value below 2^23 in hardware binary64: |value| * 10^6 is exact (24 significant
 // bits times 15625 * 2^6 take at most 38), and adding 2^52 to it (it is below 2^43) rounds it to
 // an integer, ties to even, which the low 52 bits of the sum then are.
@@ -106,8 +113,7 @@ inline std::size_t write_answer_text(float value, char* out) {
   if constexpr (hardware_binary64) {
     rounded = detail::round_to_micros_in_binary64(value);
   } else {
-    const Unpacked<Binary32> parts = unpack<Binary32>(bits);
-    rounded = detail::round_to_micros(parts.significand, -parts.lowest_bit_exponent);
+    rounded = detail::round_to_micros_in_integers(value);
   }
   char* const start = out;
   *out = '-';

@@ -1,11 +1,15 @@
 // The answer text of every binary32 bit pattern against a reference written another way, which
-// is itself first checked against the C library where that library prints exact values.
+// is itself first checked against the C library where that library prints exact values; and for
+// every magnitude below 2^23, the rounding to micros in integers, which platforms without hardware
+// binary64 take, against the one in binary64 that the text here is written from.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "conversion/numeric/hardware_binary64.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/writing/answer_text.hpp"
 #include "tests/exhaustive/answer_text_reference.hpp"
 #include "tests/exhaustive/sweep.hpp"
@@ -70,12 +74,32 @@ bool reference_matches_c_library() {
   return true;
 }
 
+// The magnitudes that the answer text's common case rounds to micros: below 2^23, from 2^23 on
+// every binary32 is an integer.
+bool rounded_to_micros(std::uint32_t bits) {
+  return (bits & conv::Binary32::magnitude_mask) < support::bits(0x1p23f);
+}
+
+bool roundings_to_micros_agree(std::uint32_t bits) {
+  const conv::detail::RoundedToMicros in_integers =
+      conv::detail::round_to_micros_in_integers(from_bits(bits));
+  const conv::detail::RoundedToMicros in_binary64 =
+      conv::detail::round_to_micros_in_binary64(from_bits(bits));
+  return in_integers.integer == in_binary64.integer && in_integers.micros == in_binary64.micros;
+}
+
 bool agrees(std::uint32_t bits) {
   char expected[exhaustive::reference_text_capacity];
   char got[conv::max_answer_text];
   const std::size_t expected_length = exhaustive::reference_answer_text(bits, expected);
   const std::size_t got_length = conv::write_answer_text(from_bits(bits), got);
-  return got_length == expected_length && std::memcmp(got, expected, got_length) == 0;
+  return got_length == expected_length && std::memcmp(got, expected, got_length) == 0 &&
+         (!conv::hardware_binary64 || !rounded_to_micros(bits) || roundings_to_micros_agree(bits));
+}
+
+void print_micros(const char* way, conv::detail::RoundedToMicros rounded) {
+  std::printf("  in %s: %u and %06u micros\n", way, static_cast<unsigned>(rounded.integer),
+              static_cast<unsigned>(rounded.micros));
 }
 
 }  // namespace
@@ -91,8 +115,13 @@ int main() {
     std::printf("first disagreement at input 0x%08X: \"%s\", expected \"%s\"\n",
                 static_cast<unsigned>(bits), project_text(bits).c_str(),
                 reference_text(bits).c_str());
+    if (rounded_to_micros(bits)) {
+      print_micros("integers", conv::detail::round_to_micros_in_integers(from_bits(bits)));
+      print_micros("binary64", conv::detail::round_to_micros_in_binary64(from_bits(bits)));
+    }
   }
-  std::printf("answer text against the reference: %llu of %llu agree, %.1f s on %u threads\n",
+  std::printf("answer text against the reference%s: %llu of %llu agree, %.1f s on %u threads\n",
+              conv::hardware_binary64 ? ", rounding to micros in integers against binary64" : "",
               static_cast<unsigned long long>(result.agreed),
               static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
               result.threads);

@@ -1,8 +1,14 @@
 // Both conversions against x87 long double for every binary32 bit pattern: zeros, subnormals,
-// normals, infinities and every NaN.
+// normals, infinities and every NaN. Each way that some platform's programs take is checked, not
+// only the one chosen here: the choice as the programs make it, the two steps on their own, and
+// the one product in integers (which 32-bit x86 takes) wherever it answers.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
+#include "conversion/x87/extended.hpp"
+#include "conversion/x87/length_constants.hpp"
+#include "conversion/x87/one_product_in_integers.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/exhaustive/sweep.hpp"
 #include "tests/support.hpp"
@@ -17,22 +23,58 @@ constexpr int skipped = 77;
 using support::bits;
 using support::from_bits;
 
-bool agrees(std::uint32_t pattern) {
+// One program's answers to one input, each way, beside the x87's.
+struct Answers {
+  std::uint32_t x87;
+  std::uint32_t chosen;
+  std::uint32_t two_steps;
+  std::optional<std::uint32_t> one_product_in_integers;
+
+  bool agree() const {
+    return chosen == x87 && two_steps == x87 &&
+           (!one_product_in_integers || *one_product_in_integers == x87);
+  }
+};
+
+// A program's ways as template arguments, so that each is compiled into the sweep's loop.
+template <float (*x87)(float), float (*chosen)(float), float (*two_steps)(float),
+          const conv::x87::Extended& one_product_factor>
+Answers answers(std::uint32_t pattern) {
   const float x = from_bits(pattern);
-  return bits(tesk::mils_to_millimetres(x)) == bits(hardware_x87::mils_to_millimetres(x)) &&
-         bits(varu::millimetres_to_mils(x)) == bits(hardware_x87::millimetres_to_mils(x));
+  return {bits(x87(x)), bits(chosen(x)), bits(two_steps(x)),
+          conv::x87::one_product_in_integers(pattern, one_product_factor)};
+}
+
+Answers tesk_answers(std::uint32_t pattern) {
+  return answers<hardware_x87::mils_to_millimetres, tesk::mils_to_millimetres,
+                 tesk::mils_to_millimetres_in_steps, conv::x87::millimetres_per_mil>(pattern);
+}
+
+Answers varu_answers(std::uint32_t pattern) {
+  return answers<hardware_x87::millimetres_to_mils, varu::millimetres_to_mils,
+                 varu::millimetres_to_mils_in_steps, conv::x87::mils_per_millimetre>(pattern);
+}
+
+bool agrees(std::uint32_t pattern) {
+  return tesk_answers(pattern).agree() && varu_answers(pattern).agree();
+}
+
+void print_answers(const char* name, const Answers& answers) {
+  std::printf("  %s: x87 0x%08X, chosen 0x%08X, two steps 0x%08X, one product in integers ", name,
+              static_cast<unsigned>(answers.x87), static_cast<unsigned>(answers.chosen),
+              static_cast<unsigned>(answers.two_steps));
+  if (answers.one_product_in_integers) {
+    std::printf("0x%08X\n", static_cast<unsigned>(*answers.one_product_in_integers));
+  } else {
+    std::printf("declined\n");
+  }
 }
 
 void print_disagreement(std::uint32_t pattern) {
-  const float x = from_bits(pattern);
   std::printf("first disagreement at input 0x%08X (%.9g)\n", static_cast<unsigned>(pattern),
-              static_cast<double>(x));
-  std::printf("  tesk: 0x%08X, x87 0x%08X\n",
-              static_cast<unsigned>(bits(tesk::mils_to_millimetres(x))),
-              static_cast<unsigned>(bits(hardware_x87::mils_to_millimetres(x))));
-  std::printf("  varu: 0x%08X, x87 0x%08X\n",
-              static_cast<unsigned>(bits(varu::millimetres_to_mils(x))),
-              static_cast<unsigned>(bits(hardware_x87::millimetres_to_mils(x))));
+              static_cast<double>(from_bits(pattern)));
+  print_answers("tesk", tesk_answers(pattern));
+  print_answers("varu", varu_answers(pattern));
 }
 
 }  // namespace
@@ -48,9 +90,10 @@ int main() {
   if (result.disagreement != exhaustive::pattern_count) {
     print_disagreement(static_cast<std::uint32_t>(result.disagreement));
   }
-  std::printf("tesk and varu against x87 long double: %llu of %llu agree, %.1f s on %u threads\n",
-              static_cast<unsigned long long>(result.agreed),
-              static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
-              result.threads);
+  std::printf(
+      "tesk and varu against x87 long double (as chosen, in two steps, in one product in "
+      "integers): %llu of %llu agree, %.1f s on %u threads\n",
+      static_cast<unsigned long long>(result.agreed),
+      static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds, result.threads);
   return result.agreed == exhaustive::pattern_count ? 0 : 1;
 }
