@@ -1,10 +1,12 @@
 // The IEEE binary formats the programs read and write, and their one rounding rule: the fields of
-// binary32 and binary64, the increment that rounds to nearest with ties to even, the right shift
-// that applies it, and a significand and exponent packed into a bit pattern.
+// binary32 and binary64, a bit pattern unpacked into its parts and a sign applied to one, the
+// increment that rounds to nearest with ties to even, the right shift that applies it, and a
+// significand and exponent packed into a bit pattern.
 //
 // Promise: every rounding to nearest, ties to even, that the library does in integer arithmetic
 // goes through round_half_even_up (the hardware binary64 paths round in the processor); every
-// finite binary32 or binary64 built from a significand and an exponent is assembled by pack.
+// finite binary32 or binary64 built from a significand and an exponent is assembled by pack, and
+// every one taken apart in integers by unpack.
 #pragma once
 
 #include <bit>
@@ -73,6 +75,15 @@ constexpr Unpacked<Format> unpack(typename Format::Bits bits) {
   return {field == 0 ? fraction : fraction | Format::hidden_bit,
           static_cast<int>(field == 0 ? 1 : field) - Format::bias - Format::fraction_bits,
           (bits & Format::sign_bit) != 0};
+}
+
+// A finite, non-zero value's parts with the significand moved up to a set top bit: exact, since
+// the significand, subnormal or not, fits 64 bits.
+template <class Format>
+constexpr LeadingBits normalize(Unpacked<Format> parts) {
+  const std::uint64_t significand = parts.significand;
+  const int zeros = std::countl_zero(significand);
+  return {significand << zeros, parts.lowest_bit_exponent - zeros, false};
 }
 
 // 1 when a value rounds up to nearest with ties to even: its dropped part `dropped` lies above

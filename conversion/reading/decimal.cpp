@@ -154,23 +154,21 @@ std::uint64_t Decimal::exact_binary64_bits() const {
 }
 
 std::uint32_t binary64_to_binary32(std::uint64_t bits) {
-  const std::uint32_t sign = (bits & Binary64::sign_bit) != 0 ? Binary32::sign_bit : 0;
-  const auto field = static_cast<int>(Binary64::field(bits));
+  const bool negative = (bits & Binary64::sign_bit) != 0;
   const std::uint64_t fraction = bits & Binary64::fraction_mask;
-  if (field == Binary64::max_field) {
-    if (fraction == 0) return sign | Binary32::infinity;
+  if (Binary64::field(bits) == Binary64::max_field) {
+    if (fraction == 0) return with_sign<Binary32>(Binary32::infinity, negative);
     // NaN: the top 23 payload bits stay, and the quiet bit is set.
-    return sign | Binary32::infinity | Binary32::quiet_bit |
-           static_cast<std::uint32_t>(fraction >>
-                                      (Binary64::fraction_bits - Binary32::fraction_bits));
+    return with_sign<Binary32>(
+        Binary32::infinity | Binary32::quiet_bit |
+            static_cast<std::uint32_t>(fraction >>
+                                       (Binary64::fraction_bits - Binary32::fraction_bits)),
+        negative);
   }
-  if (field == 0 && fraction == 0) return sign;
-  // The significand moved up to a set top bit (a subnormal's further, by its leading zeros).
-  const std::uint64_t significand = field == 0 ? fraction : fraction | Binary64::hidden_bit;
-  const int zeros = std::countl_zero(significand);
-  const int top_bit_exponent =
-      (field == 0 ? Binary64::min_exponent : field - Binary64::bias) - (zeros - 11);
-  return sign | round_to_binary32(significand << zeros, top_bit_exponent, false);
+  if ((bits & Binary64::magnitude_mask) == 0) return with_sign<Binary32>(0, negative);
+  const LeadingBits x = normalize(unpack<Binary64>(bits));
+  return with_sign<Binary32>(round_to_binary32(x.significand, x.top_bit_exponent(), x.truncated),
+                             negative);
 }
 
 }  // namespace conv

@@ -36,9 +36,8 @@ struct ExtendedDivisor {
 template <class Format>
 constexpr Extended extended_from_ieee(typename Format::Bits bits) {
   const Unpacked<Format> parts = unpack<Format>(bits);
-  const std::uint64_t significand = parts.significand;
-  const int top_bit = std::bit_width(significand) - 1;  // its place in the significand
-  return {significand << (63 - top_bit), parts.lowest_bit_exponent + top_bit, parts.negative};
+  const LeadingBits x = normalize(parts);
+  return {x.significand, x.top_bit_exponent(), parts.negative};
 }
 
 constexpr Extended extended_from_binary64(std::uint64_t bits) {
@@ -90,6 +89,7 @@ constexpr Extended multiply(Extended a, Extended b) {
 
 constexpr Extended divide(Extended a, const ExtendedDivisor& b) {
   const std::uint64_t d = b.significand.value();
+  // The quotient's top bit is its bit 63, of a dividend scaled by 2^shift.
   const ScaledDividend dividend = scaled_dividend(a.significand, d);
   const QuotientRemainder qr = b.significand.divide(dividend.value);
   // The remainder against the rest of the divisor (d - r cannot overflow) says whether the
