@@ -20,6 +20,17 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
                              BulkInstructions instructions) {
   std::size_t count = 0;
   const char* from = begin;
+#if CONV_BULK_AVX2
+  // The vector stage takes the texts it can; the first it cannot take, and those after it, go on
+  // here.
+  if (instructions == BulkInstructions::avx2 && ends.count != 0) {
+    count = read_short_texts_avx2(begin, ends.offsets.data(), ends.count, values.data());
+    if (count != 0) {
+      if (values[count - 1] == 0.0f) return count;
+      from = begin + ends.offsets[count - 1];
+    }
+  }
+#endif
   while (count < ends.count) {
     const char* const end = begin + ends.offsets[count];
     const std::optional<float> value = short_text_value(from, end);
@@ -27,14 +38,6 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
     values[count++] = *value;
     if (*value == 0.0f) break;
     from = end;
-#if CONV_BULK_AVX2
-    // The vector stage needs the end before a text, so it starts with the second.
-    if (count == 1 && instructions == BulkInstructions::avx2) {
-      count = read_short_texts_avx2(begin, ends.offsets.data(), count, ends.count, values.data());
-      if (values[count - 1] == 0.0f) break;
-      from = begin + ends.offsets[count - 1];
-    }
-#endif
   }
   return count;
 }

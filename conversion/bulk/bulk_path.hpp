@@ -41,8 +41,8 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
 
 // Stage 2: the values of the texts ending at begin + ends.offsets[i], from the first on, up to
 // the first that is not of the short kind and up to a zero; returns how many. With avx2, the
-// vector stage takes the texts it can from the second on, and the baseline stage goes on from the
-// first it cannot take.
+// vector stage takes the texts it can, and the baseline stage goes on from the first it cannot
+// take.
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
                              std::array<float, bulk_batch_size>& values,
                              BulkInstructions instructions = BulkInstructions::baseline);

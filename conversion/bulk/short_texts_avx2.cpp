@@ -170,26 +170,39 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
 }  // namespace
 
 CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
-                                                   std::size_t first, std::size_t count,
-                                                   float* values) {
+                                                   std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  std::size_t i = first;
-  for (; i + 4 <= count; i += 4) {
-    const FourTexts four = read_four_texts(*constants, begin, ends + i - 1);
-    _mm_storeu_ps(values + i, four.values);
-    if (four.taken < 4 || values[i + 3] == 0.0f) return i + four.taken;
-  }
-  if (i == count) return i;
-  // The last few: the lanes past the last text get the last end on both sides, a length of -1.
+  // The ends around the group from text i on, for the first group and the last few: an end at 0
+  // before the first text, and past the last text the last end on both sides (a length of -1).
+  const auto padded_ends = [ends, count](std::size_t i, std::uint32_t* padded) {
+    for (std::size_t j = 0; j < 5; ++j) {
+      const std::size_t k = i + j;  // the end before text k, or 0 before the first
+      padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
+    }
+  };
+  std::size_t i = 0;
   std::uint32_t padded[5];
-  for (std::size_t j = 0; j < 5; ++j) padded[j] = ends[i - 1 + (i - 1 + j < count ? j : count - i)];
+  if (count > 4) {
+    // The first group, with the end at 0 before it; then whole groups straight from `ends`.
+    padded_ends(0, padded);
+    for (const std::uint32_t* group = padded; i + 4 <= count; group = ends + i - 1) {
+      const FourTexts four = read_four_texts(*constants, begin, group);
+      _mm_storeu_ps(values + i, four.values);
+      i += four.taken;
+      if (four.taken < 4 || values[i - 1] == 0.0f) return i;
+    }
+    if (i == count) return i;
+  }
+  // The last few, or a batch of four texts or fewer.
+  padded_ends(i, padded);
   const FourTexts four = read_four_texts(*constants, begin, padded);
   float four_values[4];
   _mm_storeu_ps(four_values, four.values);
   const std::size_t taken = four.taken < count - i ? four.taken : count - i;
   std::memcpy(values + i, four_values, taken * sizeof(float));
-  return i + taken;
+  i += taken;
+  return i;
 }
 
 }  // namespace conv

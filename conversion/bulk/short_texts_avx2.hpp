@@ -16,11 +16,12 @@
 namespace conv {
 
 #if CONV_BULK_AVX2
-// Text i, for first <= i < count (first >= 1), runs from the byte after begin + ends[i - 1] to
-// begin + ends[i]. Its value goes to values[i]; returns the index after the last text taken.
-// 8 bytes must be readable from begin + ends[i] + 1 for every i < count.
-std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends, std::size_t first,
-                                  std::size_t count, float* values);
+// Text i, for i < count, runs from the byte after begin + ends[i - 1] (the byte after begin for
+// the first) to begin + ends[i]. Its value goes to values[i]; returns the index after the last
+// text taken. 8 bytes must be readable from begin + 1 and from begin + ends[i] + 1 for every
+// i < count.
+std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends, std::size_t count,
+                                  float* values);
 #endif
 
 }  // namespace conv

@@ -39,20 +39,23 @@ class BulkVectorStages : public testing::TestWithParam<BulkInstructions> {
   }
 };
 
-// Both stages over the same batch: the texts in `data` (all complete: a separator follows).
-void expect_same_short_texts(const std::string& data, BulkInstructions instructions) {
-  std::string buffer = data + std::string(conv::InputBuffer::readable_past, '\0');
-  conv::TextEnds<conv::bulk_batch_size> ends;
-  conv::find_text_ends(buffer.data(), buffer.data() + data.size(), ends);
-  std::array<float, conv::bulk_batch_size> expected{};
-  std::array<float, conv::bulk_batch_size> values{};
-  const std::size_t expected_count =
-      conv::read_short_texts(buffer.data(), ends, expected, BulkInstructions::baseline);
-  const std::size_t count = conv::read_short_texts(buffer.data(), ends, values, instructions);
-  ASSERT_EQ(count, expected_count) << data;
-  for (std::size_t i = 0; i < count; ++i) {
-    ASSERT_EQ(support::bits(values[i]), support::bits(expected[i])) << "text " << i << " of\n"
-                                                                    << data;
+// Both stages over the same batch: the texts in `data` (all complete: a separator follows), from
+// the start of the input, and after the line end that the batch before leaves at the start.
+void expect_same_short_texts(const std::string& texts, BulkInstructions instructions) {
+  for (const std::string& data : {texts, "\n" + texts}) {
+    std::string buffer = data + std::string(conv::InputBuffer::readable_past, '\0');
+    conv::TextEnds<conv::bulk_batch_size> ends;
+    conv::find_text_ends(buffer.data(), buffer.data() + data.size(), ends);
+    std::array<float, conv::bulk_batch_size> expected{};
+    std::array<float, conv::bulk_batch_size> values{};
+    const std::size_t expected_count =
+        conv::read_short_texts(buffer.data(), ends, expected, BulkInstructions::baseline);
+    const std::size_t count = conv::read_short_texts(buffer.data(), ends, values, instructions);
+    ASSERT_EQ(count, expected_count) << data;
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(support::bits(values[i]), support::bits(expected[i])) << "text " << i << " of\n"
+                                                                      << data;
+    }
   }
 }
 
