@@ -6,7 +6,8 @@
 // line completed; the first failed write ends it at once, with no more input read. At a zero,
 // the input read past it is given back to a regular file, for the next program. A failed read,
 // write or give-back is reported at the end, and the exit status is 1 after any of these, or
-// after a skipped text (0 otherwise).
+// after a skipped text (0 otherwise). Without memory for its buffers the loop reads nothing and
+// says so, with status 1.
 #pragma once
 
 #include <cstddef>
