@@ -10,7 +10,7 @@
 // - bits 2-3: how the input arrives: 0 all in one read (as from a file), 1 in pieces of 1 to 32
 //   bytes, each set by the byte where it starts (so that pieces end everywhere), 2 one byte per
 //   read, 3 in pieces of 1 to 256 bytes set the same way;
-// - bit 6: standard error goes to another file than standard output;
+// - bit 6: standard error goes to another file than standard output (not on Windows);
 // - bit 7: a prompt of one byte, the shortest, instead of the program's.
 // Each input runs once with every kind of bulk instructions the processor can run (the baseline
 // stages and the vector ones), each checked on its own.
@@ -141,10 +141,15 @@ void check_reading(const Settings& settings, std::string_view input,
     fail(settings, "wrong number of reads at the end of input");
   }
   // At a zero, what was read past the byte that ended it goes back, so that the input's offset
-  // is that byte's; at the end of input the offset is the end.
-  if (console.offset != static_cast<std::int64_t>(last_byte)) {
+  // is that byte's; at the end of input the offset is the end. (Windows gives nothing back.)
+#ifdef _WIN32
+  const std::size_t offset_after = console.delivered();
+#else
+  const std::size_t offset_after = last_byte;
+#endif
+  if (console.offset != static_cast<std::int64_t>(offset_after)) {
     std::fprintf(stderr, "input offset %lld at the end, expected %zu\n",
-                 static_cast<long long>(console.offset), last_byte);
+                 static_cast<long long>(console.offset), offset_after);
     fail(settings, "wrong bytes given back to the input");
   }
 }
@@ -245,13 +250,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Program& program = (options & 2) != 0 ? varu_program : tesk_program;
   const conv::PromptAndLead& prompt = (options & 0x80) != 0 ? short_prompt : program.prompt;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // Windows cannot tell two destinations apart, and passes the output on before every message.
+#ifdef _WIN32
+  const bool error_elsewhere = false;
+#else
+  const bool error_elsewhere = (options & 0x40) != 0;
+#endif
 
   const fuzz::ReferenceRun expected =
       fuzz::reference_loop(input, program.name, prompt.prompt(), program.convert);
   for (const conv::BulkInstructions instructions :
        {conv::BulkInstructions::baseline, conv::BulkInstructions::avx2}) {
     if (!conv::can_run(instructions)) continue;
-    check_run({program, (options & 1) != 0, options >> 2 & 3, (options & 0x40) != 0, instructions},
+    check_run({program, (options & 1) != 0, options >> 2 & 3, error_elsewhere, instructions},
               prompt, input, expected);
   }
   return 0;

@@ -36,7 +36,10 @@ TEST_P(PipeInput, HandlesEachLineAsItArrives) {
   child.send("xyz\n");
   const std::string second = message_line(tested, "not a number: xyz");
   EXPECT_EQ(child.await_error(message.size() + second.size()), message + second);
-  EXPECT_EQ(child.output(), "") << "output passed on for a message that goes elsewhere";
+  // (Windows passes the output on before every message: its descriptors cannot be compared.)
+  if (line_end != "\r\n") {
+    EXPECT_EQ(child.output(), "") << "output passed on for a message that goes elsewhere";
+  }
 
   child.send("0\n");
   EXPECT_EQ(child.finish(), ExitStatus::exited(1));

@@ -18,6 +18,14 @@ using fake::Call;
 using fake::every_use;
 using fake::Fault;
 
+// On Windows the offset is left where reading left it (text mode), and standard output is passed
+// on before every message (no two destinations can be told apart there).
+#ifdef _WIN32
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
+
 // Input handed out one byte per read unless a test says otherwise, so that every number spans
 // reads.
 fake::Console console_of(std::string_view input, std::size_t piece_size = 1) {
@@ -75,6 +83,7 @@ TEST_F(ConversionLoop, SkipsTextThatIsNotANumber) {
   EXPECT_EQ(console.writes, expected);
 
   // Elsewhere each message is one write, and the output stays in its block.
+  if (windows) return;
   console = console_of("x 1 +\n-- 0");
   console.error_elsewhere = true;
   EXPECT_EQ(run(), 1);
@@ -138,7 +147,7 @@ TEST_F(ConversionLoop, AFailedMessageChangesNothingElse) {
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(console.written_to(1), "[TWICE]:[TWICE]:  Ans:2.000000\n[TWICE]:  Ans:0.000000\n");
   EXPECT_EQ(console.written_to(2), "");
-  EXPECT_EQ(console.given_back(), 2u);
+  EXPECT_EQ(console.given_back(), windows ? 0u : 2u);
 }
 
 // At a zero, what was read past its text goes back to the input (where the platform can take it
@@ -163,11 +172,13 @@ TEST_F(ConversionLoop, GivesBackWhatWasReadPastTheZero) {
     console = console_of(c.input, c.read_size);
     console.terminal = c.terminal;
     EXPECT_EQ(run(), 0) << c.input;
-    EXPECT_EQ(console.given_back(), c.given_back) << c.input << " in reads of " << c.read_size;
+    EXPECT_EQ(console.given_back(), windows ? 0u : c.given_back)
+        << c.input << " in reads of " << c.read_size;
   }
 }
 
 TEST_F(ConversionLoop, ReportsAFailedGiveBack) {
+  if (windows) GTEST_SKIP() << "nothing is given back on Windows";
   console = console_of("0\nREST", 1000);
   console.faults = {Fault{Call::lseek, EINVAL}};
   EXPECT_EQ(run(), 1);

@@ -216,7 +216,14 @@ TEST(FaultWalk, EveryCallFailingAtFirstSecondAndLateUse) {
       }
     }
   }
+#ifdef _WIN32
+  // Windows gives nothing back, asks no pipe size and has no SIGPIPE: the loop there makes no
+  // fstat, lseek, fcntl or signal calls.
+  EXPECT_EQ(walked, (std::set<Call>{Call::read, Call::write, Call::close, Call::isatty, Call::poll,
+                                    Call::allocate}));
+#else
   EXPECT_EQ(walked.size(), std::size(walk)) << "a call the runs never made";
+#endif
   std::printf("fault walk: %zu cases\n", cases);
 }
 
