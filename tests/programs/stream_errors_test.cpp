@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -225,7 +226,14 @@ TEST_P(StreamErrors, NoMemoryIsToldAndEndsWithStatus1) {
   std::size_t told = 0;
   for (std::size_t kib = 1000; kib <= 16000; kib += 125) {
     SCOPED_TRACE(std::to_string(kib) + " KiB");
-    Child child(tested, {.address_space_kib = kib});
+    // A program linked statically may not even be started (exec itself fails for want of room).
+    std::optional<Child> started;
+    try {
+      started.emplace(tested, progtest::Setup{.address_space_kib = kib});
+    } catch (const std::runtime_error&) {
+      continue;
+    }
+    Child& child = *started;
     child.send("1 0\n");
     const ExitStatus status = child.finish();
     if (status == ExitStatus::exited(127)) continue;  // not loaded
