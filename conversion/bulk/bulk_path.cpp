@@ -8,7 +8,7 @@
 namespace conv {
 
 void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends,
-                          BulkInstructions instructions) {
+                          [[maybe_unused]] BulkInstructions instructions) {
 #if CONV_BULK_AVX2
   if (instructions == BulkInstructions::avx2) return find_text_ends_avx2(begin, end, ends);
 #endif
@@ -17,7 +17,7 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
 
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
                              std::array<float, bulk_batch_size>& values,
-                             BulkInstructions instructions) {
+                             [[maybe_unused]] BulkInstructions instructions) {
   std::size_t count = 0;
   const char* from = begin;
 #if CONV_BULK_AVX2
@@ -43,7 +43,8 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 }
 
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
-                       const PromptAndLead& texts, char* out, BulkInstructions instructions) {
+                       const PromptAndLead& texts, char* out,
+                       [[maybe_unused]] BulkInstructions instructions) {
 #if CONV_BULK_AVX2
   if (instructions == BulkInstructions::avx2) {
     return put_answer_lines_avx2(answers.data(), count, texts, out);

@@ -60,7 +60,7 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
 template <class Convert>
 void convert_values(const std::array<float, bulk_batch_size>& values, std::size_t count,
                     std::array<float, bulk_batch_size>& answers, Convert convert,
-                    BulkInstructions instructions) {
+                    [[maybe_unused]] BulkInstructions instructions) {
 #if CONV_BULK_AVX2
   if constexpr (requires { Convert::one_product_factor; }) {
     if (instructions == BulkInstructions::avx2) {
