@@ -21,8 +21,9 @@ struct IeeeFormat {
       std::conditional_t<(fraction_width + exponent_width < 32), std::uint32_t, std::uint64_t>;
   static constexpr int fraction_bits = fraction_width;
   static constexpr int bias = (1 << (exponent_width - 1)) - 1;
-  static constexpr int min_exponent = 1 - bias;  // of the smallest normal number
-  static constexpr int max_exponent = bias;      // of the largest finite numbers
+  // The top bit's exponents (see below) of the smallest normal numbers and of the largest finite.
+  static constexpr int min_exponent = 1 - bias;
+  static constexpr int max_exponent = bias;
   static constexpr Bits max_field = (Bits{1} << exponent_width) - 1;  // infinities and NaNs
   static constexpr Bits fraction_mask = (Bits{1} << fraction_bits) - 1;
   static constexpr Bits hidden_bit = Bits{1} << fraction_bits;  // the leading 1 of normal numbers

@@ -32,7 +32,7 @@ struct ExtendedDivisor {
 };
 
 // A finite, non-zero IEEE value of the given format, given by its bit pattern, as an extended
-// value, exactly: its significand, subnormal or not, fits 64 bits.
+// value (exactly, as normalize says).
 template <class Format>
 constexpr Extended extended_from_ieee(typename Format::Bits bits) {
   const Unpacked<Format> parts = unpack<Format>(bits);
