@@ -66,8 +66,9 @@ export -f program_id
 
 # --- One chunk ------------------------------------------------------------------------------
 # Streams a chunk's input through a command (the words after the chunk) and prints the hash of
-# its output, with its line ends made CR LF when the first argument is crlf. Fails when the
-# command fails or writes to standard error.
+# its output, with its line ends made CR LF first when the first argument is crlf (for the
+# native output that a Windows build's must equal). Fails when the command fails or writes to
+# standard error.
 chunk_hash() {
   local line_ends=$1 chunk=$2
   shift 2
@@ -141,7 +142,8 @@ sweep_chunk() {
   expected=$(native_hash "$program" "$line_ends" "$chunk") || {
     echo "$target $program chunk $chunk: FAILED: the native program failed" && return 1
   }
-  actual=$(chunk_hash "$line_ends" "$chunk" "${emulator[@]}" "$state/$target/$program$suffix") ||
+  # The target's output as it comes: the native output is the one given its line ends.
+  actual=$(chunk_hash lf "$chunk" "${emulator[@]}" "$state/$target/$program$suffix") ||
     actual="(the program failed)"
   if [[ $actual != "$expected" ]]; then
     {
