@@ -221,6 +221,7 @@ echo "== sweep of $commit, ${#chunks[@]} chunk(s) a program"
 printf '%s\n' "${summary[@]}"
 if ((failed > 0)); then
   echo "first differences:"
-  cat "$state"/failures/* 2>/dev/null | grep -A 3 FAILED | head -n 40
+  # The lowest chunks first.
+  find "$state/failures" -type f | sort -V | xargs -r cat | head -n 40
   exit 1
 fi
