@@ -208,8 +208,9 @@ TEST_P(StreamErrors, AMessageThatCannotBeWrittenChangesNothingElse) {
 // Under a small limit of address space the buffers cannot be had: the program says so and ends
 // with status 1, rather than aborting. Where exactly the limit lies depends on the build, so the
 // limits are walked: below some the program cannot even be loaded, above others it runs; in
-// between it must tell, and at no limit may it end otherwise. (Sanitizers and emulators need far
-// more room than a program: there the walk says nothing.)
+// between it must tell, and at no limit may it end otherwise (by the abort that an uncaught
+// std::bad_alloc gives, say). Sanitizers and emulators need far more room than a program: there
+// the walk says nothing.
 TEST_P(StreamErrors, NoMemoryIsToldAndEndsWithStatus1) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' runtime needs more than the limits walked";
@@ -236,7 +237,12 @@ TEST_P(StreamErrors, NoMemoryIsToldAndEndsWithStatus1) {
     Child& child = *started;
     child.send("1 0\n");
     const ExitStatus status = child.finish();
-    if (status == ExitStatus::exited(127)) continue;  // not loaded
+    // Not loaded: the loader gave up (127), or the kernel could not finish the exec and ended the
+    // process before it ran (SIGSEGV or SIGKILL, with nothing written).
+    const bool killed_at_exec = status.kind == ExitStatus::Kind::signalled &&
+                                (status.value == SIGSEGV || status.value == SIGKILL) &&
+                                child.output().empty() && child.error().empty();
+    if (status == ExitStatus::exited(127) || killed_at_exec) continue;
     if (status == ExitStatus::exited(1)) {
       EXPECT_EQ(child.output(), "");
       EXPECT_EQ(child.error(), message_line(tested, "out of memory"));
