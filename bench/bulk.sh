@@ -8,11 +8,14 @@
 # - into a file, against `cat OUTPUT > file` on the same file system;
 # then peak memory and the cost of a short run against /bin/true.
 #
-# usage: bench/bulk.sh [--cpus A[,B]] [--before BUILD_DIR] [BUILD_DIR] [COUNT] [REPETITIONS]
+# usage: bench/bulk.sh [--cpus A[,B]] [--shapes] [--before BUILD_DIR] [BUILD_DIR] [COUNT] [REPETITIONS]
 #   --cpus A,B  runs every timed command on processor A (taskset), and the reading end of the
 #               pipes on B (A + 1 unless given), so that a noisy machine disturbs less.
 #   --before D  times the programs of build D too, interleaved with the others, as the figures
 #               before a change (same run, same input).
+#   --shapes    times each shape of make_shapes instead (COUNT numbers each, a million unless
+#               given): tesk and varu (and with --before, build D's) against mawk, as a table;
+#               every number must get its answer line.
 set -euo pipefail
 
 pin=() pin_reader=()
@@ -23,6 +26,11 @@ if [[ ${1:-} == --cpus ]]; then
   [[ $2 == *,* ]] && reader_cpu=${2#*,}
   pin=(taskset -c "$cpu") pin_reader=(taskset -c "$reader_cpu")
   shift 2
+fi
+shapes=0
+if [[ ${1:-} == --shapes ]]; then
+  shapes=1
+  shift
 fi
 before=""
 if [[ ${1:-} == --before ]]; then
@@ -40,6 +48,65 @@ for tool in mawk /usr/bin/time; do
 done
 tesk=$build/tesk
 varu=$build/varu
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if ((shapes)); then
+  count=${2:-1000000}
+  programs=(tesk varu)
+  [[ -n $before ]] && programs+=(before-tesk before-varu)
+  # mawk converts every field of every line, as the programs take every number.
+  mawk_program() {
+    local lead
+    if [[ $1 == tesk ]]; then lead='[CONV TESK] Mils->Milimeter, 0=exit:  Ans:%.6f\n' factor='*2.54/100'
+    else lead='[CONV VARU] Milimeter->Mils, 0=exit:  Ans:%.6f\n' factor='/2.54*100'; fi
+    echo "{ for (i = 1; i <= NF; i++) printf \"$lead\", \$i$factor }"
+  }
+  time_one() {  # shape, name -> wall seconds of one run
+    local input=$work/$1.txt start=$EPOCHREALTIME
+    case $2 in
+      tesk | varu) "${pin[@]}" "$build/$2" <"$input" >/dev/null ;;
+      before-*) "${pin[@]}" "$before/${2#before-}" <"$input" >/dev/null ;;
+      mawk-*) "${pin[@]}" mawk "$(mawk_program "${2#mawk-}")" "$input" >/dev/null ;;
+    esac
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+  }
+  echo "machine: $(nproc) cores${pin:+, pinned: ${pin[*]}}; $count numbers a shape;" \
+    "$repetitions interleaved repetitions (medians, ms)"
+  header="| shape | example | tesk | varu |"
+  rule="|---|---|---|---|"
+  [[ -n $before ]] && header+=" tesk before | varu before |" rule+="---|---|"
+  echo "$header mawk (tesk's) | mawk (varu's) | tesk vs mawk | varu vs mawk |"
+  echo "$rule---|---|---|---|"
+  while IFS=$'\t' read -r shape example; do
+    "$build/make_shapes" "$shape" "$count" >"$work/$shape.txt"
+    # Every number gets its answer line: the count's, and the zero's.
+    for program in "${programs[@]}"; do
+      binary=$build/$program
+      [[ $program == before-* ]] && binary=$before/${program#before-}
+      lines=$("$binary" <"$work/$shape.txt" | grep -c 'Ans:' || true)
+      if ((lines != count + 1)); then
+        echo "bulk.sh: $program gave $lines answer lines for the $count numbers of $shape (and its 0)" >&2
+        exit 1
+      fi
+    done
+    names=("${programs[@]}" mawk-tesk mawk-varu)
+    for ((r = 1; r <= repetitions; r++)); do
+      for name in "${names[@]}"; do time_one "$shape" "$name" >>"$work/$shape-$name.times"; done
+    done
+    declare -A ms=()
+    for name in "${names[@]}"; do ms[$name]=$(median <"$work/$shape-$name.times" | awk '{ printf "%.1f", $1 * 1000 }'); done
+    row="| $shape | \`$example\` | ${ms[tesk]} | ${ms[varu]} |"
+    [[ -n $before ]] && row+=" ${ms[before-tesk]} | ${ms[before-varu]} |"
+    row+=" ${ms[mawk-tesk]} | ${ms[mawk-varu]} |"
+    row+=$(awk -v t="${ms[tesk]}" -v v="${ms[varu]}" -v mt="${ms[mawk-tesk]}" -v mv="${ms[mawk-varu]}" \
+      'BEGIN { printf " %.1fx | %.1fx |", mt / (t > 0 ? t : 1), mv / (v > 0 ? v : 1) }')
+    echo "$row"
+    rm -f "$work/$shape.txt"
+  done < <("$build/make_shapes" --list)
+  exit 0
+fi
+
 "$build/make_lengths" "$count" >"$work/lengths.txt"
 "$build/make_lengths" 10 >"$work/ten.txt"
 printf '1\n0\n' >"$work/short.txt"
@@ -75,8 +142,6 @@ seconds() {  # command name -> wall seconds of one run
   run "$1"
   awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 names=()
 for program in tesk varu; do

@@ -36,21 +36,38 @@ inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w,
   const std::uint64_t normalized = w << z;
   const U128& t = power_of_five_128(q);
   const U128 upper = multiply_64x64(normalized, t.hi);
+  // The value lies in [2^exponent, 2^(exponent + 1)), top being 1 when P's top bit is bit 191.
+  const auto exponent_for = [&](int top) { return 190 + top + power_of_five_exponent(q) + q - z; };
+  const auto finish = [&](std::uint64_t p2, bool below, int top, int shift) -> std::uint64_t {
+    const int exponent = exponent_for(top);
+    if (exponent > Binary64::max_exponent) return Binary64::infinity;
+    // A carry to 2^53 raises the exponent by itself, and past the largest finite gives infinity.
+    return pack<Binary64>(exponent, shift_right_rounded(p2, shift, below));
+  };
+  {
+    // p2 is upper.hi or one more (a carry out of the middle words). Unless upper.hi's dropped
+    // bits are half - 1, half or all ones, both round alike, to the same kept bits, and neither
+    // is declined: the second product is not needed.
+    const int top = static_cast<int>(upper.hi >> 63);
+    const int shift = 10 + top;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t low = upper.hi & ((half << 1) - 1);
+    if (low != half - 1 && low != half && low != (half << 1) - 1) {
+      if (exponent_for(top) < Binary64::min_exponent) return std::nullopt;
+      return finish(upper.hi, true, top, shift);
+    }
+  }
   const U128 lower = multiply_64x64(normalized, t.lo);
   const U128 middle = add(U128{0, upper.lo}, U128{0, lower.hi});
   const std::uint64_t p2 = upper.hi + middle.hi;
   const std::uint64_t p1 = middle.lo;
-  const int top = static_cast<int>(p2 >> 63);  // 1 when P's top bit is bit 191
+  const int top = static_cast<int>(p2 >> 63);
   const int shift = 10 + top;
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   const std::uint64_t low = p2 & ((half << 1) - 1);
   if ((low == half && p1 == 0) || (low == half - 1 && p1 == ~std::uint64_t{0})) return std::nullopt;
-  // The value lies in [2^exponent, 2^(exponent + 1)).
-  const int exponent = 190 + top + power_of_five_exponent(q) + q - z;
-  if (exponent > Binary64::max_exponent) return Binary64::infinity;
-  if (exponent < Binary64::min_exponent) return std::nullopt;
-  // A carry to 2^53 raises the exponent by itself, and past the largest finite gives infinity.
-  return pack<Binary64>(exponent, shift_right_rounded(p2, shift, p1 != 0));
+  if (exponent_for(top) < Binary64::min_exponent) return std::nullopt;
+  return finish(p2, p1 != 0, top, shift);
 }
 
 }  // namespace conv

@@ -1,40 +1,89 @@
 #include "conversion/reading/short_text.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "conversion/numeric/hardware_binary64.hpp"
 #include "conversion/reading/decimal.hpp"
 #include "conversion/reading/decimal_product.hpp"
 
 namespace conv {
 namespace {
 
-// The end of the run of digits at p, eight at a time.
-const char* skip_digits(const char* p) {
+// Appends the run of digits at p to n, eight at a time, as long as n holds fewer than
+// digits_in_64_bits digits, and counts all of them in `digits`; returns the end of the run.
+// Compiled into its callers, where n and digits stay in registers.
+[[gnu::always_inline]] inline const char* take_leading_digits(const char* p, std::uint64_t& n, std::ptrdiff_t& digits) {
   for (;;) {
-    const int count = leading_digit_count(load_eight_bytes(p));
+    const std::uint64_t bytes = load_eight_bytes(p);
+    const int count = leading_digit_count(bytes);
+    if (count == 0) return p;
+    const std::ptrdiff_t room = digits_in_64_bits - digits;
+    if (count <= room) {
+      n = n * small_powers_of_ten[count] + digits_value(bytes, count);
+    } else if (room > 0) {
+      n = n * small_powers_of_ten[room] + digits_value(bytes, static_cast<int>(room));
+    }
+    digits += count;
     p += count;
     if (count < 8) return p;
   }
 }
 
-// The first digits_in_64_bits significant digits of the integer digits [integer, integer_end)
-// followed by the fraction digits from `fraction` on, after `zeros` leading zeros, as an integer.
-std::uint64_t leading_significant_digits(const char* integer, const char* integer_end,
-                                         const char* fraction, std::ptrdiff_t zeros) {
-  const std::ptrdiff_t integer_digits = integer_end - integer;
-  const char* p = zeros < integer_digits ? integer + zeros : fraction + (zeros - integer_digits);
-  std::uint64_t n = 0;
-  for (int taken = 0; taken < digits_in_64_bits; ++taken, ++p) {
-    if (p == integer_end) p = fraction;
-    n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+// Appends at most `room` digits of the run at p to n, eight at a time; returns the end of what
+// it took and takes what it took from `room`.
+const char* take_at_most(const char* p, std::uint64_t& n, std::ptrdiff_t& room) {
+  while (room > 0) {
+    const std::uint64_t bytes = load_eight_bytes(p);
+    int count = leading_digit_count(bytes);
+    if (count > room) count = static_cast<int>(room);
+    if (count == 0) break;
+    n = n * small_powers_of_ten[count] + digits_value(bytes, count);
+    p += count;
+    room -= count;
+    if (count < 8) break;
   }
-  return n;
+  return p;
 }
 
-// The binary32 of a binary64 with the sign, as a float.
+// The first digits_in_64_bits significant digits of a significand (or all of them, when there
+// are fewer), as an integer w, and the place of the last of them: the significand cut after them
+// is w * 10^place. Leading zeros, before and after the point, are skipped.
+struct LeadingDigits {
+  std::uint64_t w;  // zero when every digit is
+  std::ptrdiff_t place;
+  bool all;  // no digit was cut
+};
+
+LeadingDigits leading_significant_digits(const Significand& s) {
+  const std::ptrdiff_t integer_digits = s.digits - s.fraction_digits;
+  const char* const fraction = s.integer + integer_digits + 1;
+  // j counts digits from the first, over the point.
+  std::ptrdiff_t j = 0;
+  while (j < s.digits &&
+         (j < integer_digits ? s.integer[j] : fraction[j - integer_digits]) == '0') {
+    ++j;
+  }
+  if (j == s.digits) return {0, 0, true};
+  const std::ptrdiff_t available = s.digits - j;
+  const std::ptrdiff_t count = available < digits_in_64_bits ? available : digits_in_64_bits;
+  std::uint64_t w = 0;
+  std::ptrdiff_t room = count;
+  if (j < integer_digits) take_at_most(s.integer + j, w, room);
+  take_at_most(fraction + (j > integer_digits ? j - integer_digits : 0), w, room);
+  return {w, integer_digits - j - count, available <= digits_in_64_bits};
+}
+
+// The binary32 nearest to a binary64, with the sign, as a float: one hardware conversion where
+// it rounds as binary64_to_binary32 does.
 float signed_binary32(std::uint64_t binary64, bool negative) {
-  return std::bit_cast<float>(with_sign<Binary32>(binary64_to_binary32(binary64), negative));
+  if constexpr (hardware_binary64) {
+    return with_sign(static_cast<float>(std::bit_cast<double>(binary64)), negative);
+  } else {
+    return std::bit_cast<float>(with_sign<Binary32>(binary64_to_binary32(binary64), negative));
+  }
 }
 
 // Far enough beyond the table that the product gives zero or infinity for every w < 2^64.
@@ -42,25 +91,67 @@ int clamped_exponent(std::int64_t q) {
   return static_cast<int>(q < -1000 ? -1000 : q > 1000 ? 1000 : q);
 }
 
+// 10^k for 0 <= k <= 22: every one exact in binary64 (5^22 < 2^53).
+constexpr auto exact_binary64_powers_of_ten = [] {
+  std::array<double, 23> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The nearest binary32 to the nearest binary64 of n * 10^q for n < 10^19, the text ending at
+// `end`; nothing when only the exact conversion can tell.
+std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const char* end,
+                                       bool negative) {
+  if constexpr (hardware_binary64) {
+    // n < 2^53 and 10^|q| are exact doubles, so one hardware product or quotient, rounded once,
+    // is the nearest binary64 (Clinger's fast path), and the conversion to float rounds that on.
+    if (n <= (std::uint64_t{1} << 53) && q >= -22 && q <= 22) {
+      const double x = static_cast<double>(n);
+      const double power = exact_binary64_powers_of_ten[static_cast<std::size_t>(q < 0 ? -q : q)];
+      const float magnitude = static_cast<float>(q < 0 ? x / power : x * power);
+      return ShortNumber{with_sign(magnitude, negative), end};
+    }
+  }
+  if (const std::optional<std::uint64_t> product =
+          decimal_product_to_binary64(n, clamped_exponent(q))) {
+    return ShortNumber{signed_binary32(*product, negative), end};
+  }
+  if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
+    // Normal or zero in binary32 here: both roundings at once, exactly.
+    const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
+    return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), end};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, bool negative) {
-  // Step 1: the significand, digits with at most one point, located first and valued after.
+  // The significand, digits with at most one point; its first digits_in_64_bits digits are
+  // valued as they are taken, the rest only counted.
   const char* const integer = p;
-  const char* const integer_end = skip_digits(p);
-  const char* fraction = integer_end;
-  const char* fraction_end = integer_end;
-  if (is_point(*integer_end)) {
-    fraction = integer_end + 1;
-    fraction_end = skip_digits(fraction);
+  std::uint64_t n = 0;
+  std::ptrdiff_t digits = 0;
+  p = take_leading_digits(p, n, digits);
+  std::ptrdiff_t fraction_digits = 0;
+  if (is_point(*p)) {
+    const std::ptrdiff_t integer_digits = digits;
+    p = take_leading_digits(p + 1, n, digits);
+    fraction_digits = digits - integer_digits;
   }
-  p = fraction_end;
-  const std::ptrdiff_t integer_digits = integer_end - integer;
-  const std::ptrdiff_t fraction_digits = fraction_end - fraction;
-  if (integer_digits + fraction_digits == 0) return std::nullopt;
+  if (digits == 0) return std::nullopt;
+  return finish_decimal_text({n, digits, fraction_digits, integer, p}, limit, negative);
+}
 
-  // Step 2: an exponent, when a digit follows the marker or its sign. Other forms ("1e", "1e+",
-  // "1.5.5", an exponent of more digits than can matter) are left to the general reader.
+std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,
+                                               bool negative) {
+  // An exponent, when a digit follows the marker or its sign. Other forms ("1e", "1e+",
+  // "1.5.5", "1e5.5", an exponent of more digits than can matter) are left to the general reader.
+  const char* p = significand.end;
   std::int64_t exponent = 0;
   if (is_exponent_marker(*p)) {
     const bool exponent_negative = p[1] == '-';
@@ -69,47 +160,32 @@ std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, b
     p = take_digits(digits, magnitude);
     // Nine digits keep the magnitude below 10^9: beyond every exponent that can matter, and far
     // from overflowing a sum with the digit counts of a buffered text.
-    if (p == digits || p - digits > 9) return std::nullopt;
+    if (p == digits || p - digits > 9 || is_point(*p)) return std::nullopt;
     exponent = exponent_negative ? -static_cast<std::int64_t>(magnitude)
                                  : static_cast<std::int64_t>(magnitude);
-    if (is_point(*p)) return std::nullopt;
   } else if (continues_significand_bytes[static_cast<unsigned char>(*p)]) {
     return std::nullopt;
   }
   if (p >= limit) return std::nullopt;
 
-  // Step 3: the value. Leading zeros move no significant digit.
-  const char* first = integer;
-  while (first != integer_end && *first == '0') ++first;
-  std::ptrdiff_t zeros = first - integer;
-  if (first == integer_end) {
-    const char* f = fraction;
-    while (f != fraction_end && *f == '0') ++f;
-    zeros += f - fraction;
+  if (significand.digits <= digits_in_64_bits) {
+    return exact_value(significand.digits_value, exponent - significand.fraction_digits, p,
+                       negative);
   }
-  const std::ptrdiff_t significant = integer_digits + fraction_digits - zeros;
-  if (significant == 0) return ShortNumber{with_sign(0.0f, negative), p};
-  if (significant <= digits_in_64_bits) {
-    std::uint64_t n = 0;
-    take_digits(integer, n);
-    take_digits(fraction, n);
-    const std::int64_t q = exponent - fraction_digits;
-    if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
-      // Normal or zero in binary32 here: both roundings at once.
-      const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
-      return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), p};
-    }
-    const std::optional<std::uint64_t> product =
-        decimal_product_to_binary64(n, clamped_exponent(q));
-    if (!product) return std::nullopt;
-    return ShortNumber{signed_binary32(*product, negative), p};
-  }
-  // The number lies in [w, w + 1) * 10^q for w its first digits_in_64_bits significant digits,
-  // and q the place of the last of them: where both ends round alike, so does the number.
-  const std::uint64_t w = leading_significant_digits(integer, integer_end, fraction, zeros);
-  const int q = clamped_exponent(exponent + integer_digits - zeros - digits_in_64_bits);
-  const std::optional<std::uint64_t> low = decimal_product_to_binary64(w, q);
-  if (!low || low != decimal_product_to_binary64(w + 1, q)) return std::nullopt;
+  // More digits: zeros only, or the first digits_in_64_bits significant ones and no more, or a
+  // number in [w, w + 1) * 10^q for w those digits; where both ends round alike, so does it.
+  // Without leading zeros (the usual case), those digits are the first ones, already taken.
+  const LeadingDigits leading =
+      *significand.integer >= '1' && *significand.integer <= '9'
+          ? LeadingDigits{significand.digits_value,
+                          significand.digits - significand.fraction_digits - digits_in_64_bits,
+                          false}
+          : leading_significant_digits(significand);
+  if (leading.w == 0) return ShortNumber{with_sign(0.0f, negative), p};
+  if (leading.all) return exact_value(leading.w, exponent + leading.place, p, negative);
+  const int q = clamped_exponent(exponent + leading.place);
+  const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading.w, q);
+  if (!low || low != decimal_product_to_binary64(leading.w + 1, q)) return std::nullopt;
   return ShortNumber{signed_binary32(*low, negative), p};
 }
 

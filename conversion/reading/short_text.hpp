@@ -31,10 +31,11 @@ inline const char* take_digits(const char* p, std::uint64_t& n) {
 }
 
 // The most common shape, up to seven digits with at most one point among them ("1234.567"), at p:
-// their value as an integer, how many of them follow the point, and where the text ends (at the
-// first byte that is not one of its digits or its point).
+// their value as an integer, how many there are and how many of them follow the point, and where
+// the text ends (at the first byte that is not one of its digits or its point).
 struct SevenDigitText {
   std::uint32_t significand;
+  int digits;
   int fraction_digits;
   const char* end;
 };
@@ -57,12 +58,23 @@ inline std::optional<SevenDigitText> take_seven_digits(const char* p) {
     end = p + digits + 1;
   }
   if (digits == 0 || digits == 8) return std::nullopt;
-  return SevenDigitText{digits_value(digit_bytes, digits), digits - integer_digits, end};
+  return SevenDigitText{digits_value(digit_bytes, digits), digits, digits - integer_digits, end};
 }
 
 struct ShortNumber {
   float value;
   const char* end;  // the byte after the text
+};
+
+// A significand taken from the text: its first digits_in_64_bits digits as one integer (all of
+// them when there are no more; leading zeros count), how many digits there are and how many
+// follow the point, where its integer digits begin, and where it ends.
+struct Significand {
+  std::uint64_t digits_value;
+  std::ptrdiff_t digits;
+  std::ptrdiff_t fraction_digits;
+  const char* integer;
+  const char* end;
 };
 
 // After the sign, for every other text of the plain form: digits with at most one point among
@@ -73,19 +85,31 @@ struct ShortNumber {
 // into the loop.
 std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, bool negative);
 
+// The same from its second part on, for a significand already taken: the exponent, if any, and
+// the value.
+std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,
+                                               bool negative);
+
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
-// loop, then any plain text by runs (read_decimal_text). A text is taken only when the byte after
-// it lies before `limit` and cannot continue the number, so that the general reader would stop
-// there too. `ends_at` is the caller's own form of that test for the first step, which it may know
-// cheaper (the bulk path knows where the text ends); it must accept no more than the test above.
+// loop (and an exponent after them), then any plain text by runs (read_decimal_text). A text is
+// taken only when the byte after it lies before `limit` and cannot continue the number, so that
+// the general reader would stop there too. `ends_at` is the caller's own form of that test for
+// the first step, which it may know cheaper (the bulk path knows where the text ends); it must
+// accept no more than the test above.
 template <class EndTest>
 inline std::optional<ShortNumber> read_short_text(const char* p, const char* limit,
                                                   EndTest ends_at) {
   const bool negative = *p == '-';
   if (is_sign(*p)) ++p;
-  if (const std::optional<SevenDigitText> text = take_seven_digits(p); text && ends_at(text->end)) {
-    const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
-    return ShortNumber{with_sign(magnitude, negative), text->end};
+  if (const std::optional<SevenDigitText> text = take_seven_digits(p)) {
+    if (ends_at(text->end)) {
+      const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
+      return ShortNumber{with_sign(magnitude, negative), text->end};
+    }
+    if (is_exponent_marker(*text->end)) {
+      return finish_decimal_text(
+          {text->significand, text->digits, text->fraction_digits, p, text->end}, limit, negative);
+    }
   }
   return read_decimal_text(p, limit, negative);
 }
