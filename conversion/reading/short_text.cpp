@@ -15,7 +15,8 @@ namespace {
 // Appends the run of digits at p to n, eight at a time, as long as n holds fewer than
 // digits_in_64_bits digits, and counts all of them in `digits`; returns the end of the run.
 // Compiled into its callers, where n and digits stay in registers.
-[[gnu::always_inline]] inline const char* take_leading_digits(const char* p, std::uint64_t& n, std::ptrdiff_t& digits) {
+[[gnu::always_inline]] inline const char* take_leading_digits(const char* p, std::uint64_t& n,
+                                                              std::ptrdiff_t& digits) {
   for (;;) {
     const std::uint64_t bytes = load_eight_bytes(p);
     const int count = leading_digit_count(bytes);
@@ -145,6 +146,19 @@ std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, b
   }
   if (digits == 0) return std::nullopt;
   return finish_decimal_text({n, digits, fraction_digits, integer, p}, limit, negative);
+}
+
+std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
+                                            const char* limit, bool negative) {
+  if (seven_digits.fraction_digits < 0 || !is_exponent_marker(*seven_digits.end)) {
+    return read_decimal_text(p, limit, negative);
+  }
+  // The digits are the bytes before the marker, but for the point if there is one.
+  const SevenDigitText& text = seven_digits;
+  const bool point = text.fraction_digits != 0 || is_point(text.end[-1]);
+  const std::ptrdiff_t digits = (text.end - p) - (point ? 1 : 0);
+  return finish_decimal_text({text.significand, digits, text.fraction_digits, p, text.end}, limit,
+                             negative);
 }
 
 std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,

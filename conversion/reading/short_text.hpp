@@ -31,11 +31,10 @@ inline const char* take_digits(const char* p, std::uint64_t& n) {
 }
 
 // The most common shape, up to seven digits with at most one point among them ("1234.567"), at p:
-// their value as an integer, how many there are and how many of them follow the point, and where
-// the text ends (at the first byte that is not one of its digits or its point).
+// their value as an integer, how many of them follow the point, and where the text ends (at the
+// first byte that is not one of its digits or its point).
 struct SevenDigitText {
   std::uint32_t significand;
-  int digits;
   int fraction_digits;
   const char* end;
 };
@@ -58,7 +57,7 @@ inline std::optional<SevenDigitText> take_seven_digits(const char* p) {
     end = p + digits + 1;
   }
   if (digits == 0 || digits == 8) return std::nullopt;
-  return SevenDigitText{digits_value(digit_bytes, digits), digits, digits - integer_digits, end};
+  return SevenDigitText{digits_value(digit_bytes, digits), digits - integer_digits, end};
 }
 
 struct ShortNumber {
@@ -90,6 +89,12 @@ std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, b
 std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,
                                                bool negative);
 
+// The cascade after its first step, for the text at p: from the exponent on when the first step
+// took seven digits or fewer (`seven_digits`, with fraction_digits -1 when it did not) and an
+// exponent marker follows them; from the start otherwise. Out of line, as read_decimal_text.
+std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
+                                            const char* limit, bool negative);
+
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
 // loop (and an exponent after them), then any plain text by runs (read_decimal_text). A text is
 // taken only when the byte after it lies before `limit` and cannot continue the number, so that
@@ -101,17 +106,12 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
                                                   EndTest ends_at) {
   const bool negative = *p == '-';
   if (is_sign(*p)) ++p;
-  if (const std::optional<SevenDigitText> text = take_seven_digits(p)) {
-    if (ends_at(text->end)) {
-      const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
-      return ShortNumber{with_sign(magnitude, negative), text->end};
-    }
-    if (is_exponent_marker(*text->end)) {
-      return finish_decimal_text(
-          {text->significand, text->digits, text->fraction_digits, p, text->end}, limit, negative);
-    }
+  const std::optional<SevenDigitText> text = take_seven_digits(p);
+  if (text && ends_at(text->end)) [[likely]] {
+    const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
+    return ShortNumber{with_sign(magnitude, negative), text->end};
   }
-  return read_decimal_text(p, limit, negative);
+  return read_longer_text(p, text.value_or(SevenDigitText{0, -1, p}), limit, negative);
 }
 
 // The same with the plain test: before `limit`, and not a byte that continues a number.
