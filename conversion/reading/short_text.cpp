@@ -12,6 +12,17 @@
 namespace conv {
 namespace {
 
+// A significand taken from the text: its first digits_in_64_bits digits as one integer (all of
+// them when there are no more; leading zeros count), how many digits there are and how many
+// follow the point, where its integer digits begin, and where it ends.
+struct Significand {
+  std::uint64_t digits_value;
+  std::ptrdiff_t digits;
+  std::ptrdiff_t fraction_digits;
+  const char* integer;
+  const char* end;
+};
+
 // Appends the run of digits at p to n, eight at a time, as long as n holds fewer than
 // digits_in_64_bits digits, and counts all of them in `digits`; returns the end of the run.
 // Compiled into its callers, where n and digits stay in registers.
@@ -117,52 +128,20 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
       return ShortNumber{with_sign(magnitude, negative), end};
     }
   }
-  if (const std::optional<std::uint64_t> product =
-          decimal_product_to_binary64(n, clamped_exponent(q))) {
-    return ShortNumber{signed_binary32(*product, negative), end};
-  }
   if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
     // Normal or zero in binary32 here: both roundings at once, exactly.
     const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
     return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), end};
   }
-  return std::nullopt;
+  const std::optional<std::uint64_t> product = decimal_product_to_binary64(n, clamped_exponent(q));
+  if (!product) return std::nullopt;
+  return ShortNumber{signed_binary32(*product, negative), end};
 }
 
-}  // namespace
-
-std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, bool negative) {
-  // The significand, digits with at most one point; its first digits_in_64_bits digits are
-  // valued as they are taken, the rest only counted.
-  const char* const integer = p;
-  std::uint64_t n = 0;
-  std::ptrdiff_t digits = 0;
-  p = take_leading_digits(p, n, digits);
-  std::ptrdiff_t fraction_digits = 0;
-  if (is_point(*p)) {
-    const std::ptrdiff_t integer_digits = digits;
-    p = take_leading_digits(p + 1, n, digits);
-    fraction_digits = digits - integer_digits;
-  }
-  if (digits == 0) return std::nullopt;
-  return finish_decimal_text({n, digits, fraction_digits, integer, p}, limit, negative);
-}
-
-std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
-                                            const char* limit, bool negative) {
-  if (seven_digits.fraction_digits < 0 || !is_exponent_marker(*seven_digits.end)) {
-    return read_decimal_text(p, limit, negative);
-  }
-  // The digits are the bytes before the marker, but for the point if there is one.
-  const SevenDigitText& text = seven_digits;
-  const bool point = text.fraction_digits != 0 || is_point(text.end[-1]);
-  const std::ptrdiff_t digits = (text.end - p) - (point ? 1 : 0);
-  return finish_decimal_text({text.significand, digits, text.fraction_digits, p, text.end}, limit,
-                             negative);
-}
-
-std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,
-                                               bool negative) {
+// The text from its second part on, for a significand already taken: the exponent, if any, and
+// the value. Compiled into both callers.
+[[gnu::always_inline]] inline std::optional<ShortNumber> finish_decimal_text(
+    const Significand& significand, const char* limit, bool negative) {
   // An exponent, when a digit follows the marker or its sign. Other forms ("1e", "1e+",
   // "1.5.5", "1e5.5", an exponent of more digits than can matter) are left to the general reader.
   const char* p = significand.end;
@@ -201,6 +180,41 @@ std::optional<ShortNumber> finish_decimal_text(const Significand& significand, c
   const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading.w, q);
   if (!low || low != decimal_product_to_binary64(leading.w + 1, q)) return std::nullopt;
   return ShortNumber{signed_binary32(*low, negative), p};
+}
+
+// The text at p from its start.
+[[gnu::always_inline]] inline std::optional<ShortNumber> read_decimal_text(const char* p,
+                                                                           const char* limit,
+                                                                           bool negative) {
+  // The significand, digits with at most one point; its first digits_in_64_bits digits are
+  // valued as they are taken, the rest only counted.
+  const char* const integer = p;
+  std::uint64_t n = 0;
+  std::ptrdiff_t digits = 0;
+  p = take_leading_digits(p, n, digits);
+  std::ptrdiff_t fraction_digits = 0;
+  if (is_point(*p)) {
+    const std::ptrdiff_t integer_digits = digits;
+    p = take_leading_digits(p + 1, n, digits);
+    fraction_digits = digits - integer_digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return finish_decimal_text({n, digits, fraction_digits, integer, p}, limit, negative);
+}
+
+}  // namespace
+
+std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
+                                            const char* limit, bool negative) {
+  if (seven_digits.fraction_digits < 0 || !is_exponent_marker(*seven_digits.end)) {
+    return read_decimal_text(p, limit, negative);
+  }
+  // The digits are the bytes before the marker, but for the point if there is one.
+  const SevenDigitText& text = seven_digits;
+  const bool point = text.fraction_digits != 0 || is_point(text.end[-1]);
+  const std::ptrdiff_t digits = (text.end - p) - (point ? 1 : 0);
+  return finish_decimal_text({text.significand, digits, text.fraction_digits, p, text.end}, limit,
+                             negative);
 }
 
 }  // namespace conv

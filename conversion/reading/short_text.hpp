@@ -65,38 +65,19 @@ struct ShortNumber {
   const char* end;  // the byte after the text
 };
 
-// A significand taken from the text: its first digits_in_64_bits digits as one integer (all of
-// them when there are no more; leading zeros count), how many digits there are and how many
-// follow the point, where its integer digits begin, and where it ends.
-struct Significand {
-  std::uint64_t digits_value;
-  std::ptrdiff_t digits;
-  std::ptrdiff_t fraction_digits;
-  const char* integer;
-  const char* end;
-};
-
-// After the sign, for every other text of the plain form: digits with at most one point among
-// them, taken by runs of eight, and an exponent (a marker, an optional sign, at most nine
-// digits), ended before `limit` by a byte that cannot continue the number: its value and where it
-// ends; nothing when the text is of another form, or when its value needs the exact conversion
-// (decimal.hpp) to decide. Out of line, so that the common case stays small enough to be compiled
-// into the loop.
-std::optional<ShortNumber> read_decimal_text(const char* p, const char* limit, bool negative);
-
-// The same from its second part on, for a significand already taken: the exponent, if any, and
-// the value.
-std::optional<ShortNumber> finish_decimal_text(const Significand& significand, const char* limit,
-                                               bool negative);
-
-// The cascade after its first step, for the text at p: from the exponent on when the first step
-// took seven digits or fewer (`seven_digits`, with fraction_digits -1 when it did not) and an
-// exponent marker follows them; from the start otherwise. Out of line, as read_decimal_text.
+// After the sign, the cascade's later steps, for every other text of the plain form: digits with
+// at most one point among them, taken by runs of eight, and an exponent (a marker, an optional
+// sign, at most nine digits), ended before `limit` by a byte that cannot continue the number: its
+// value and where it ends; nothing when the text is of another form, or when its value needs the
+// exact conversion (decimal.hpp) to decide. When the first step took seven digits or fewer
+// (`seven_digits`; fraction_digits is -1 when it did not) and an exponent marker follows them, it
+// goes on from there. Out of line, so that the common case stays small enough to be compiled into
+// the loop.
 std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
                                             const char* limit, bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
-// loop (and an exponent after them), then any plain text by runs (read_decimal_text). A text is
+// loop (and an exponent after them), then any plain text by runs (read_longer_text). A text is
 // taken only when the byte after it lies before `limit` and cannot continue the number, so that
 // the general reader would stop there too. `ends_at` is the caller's own form of that test for
 // the first step, which it may know cheaper (the bulk path knows where the text ends); it must
