@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/bulk/answer_lines_avx2.hpp"
+#include "conversion/bulk/instructions.hpp"
 #include "conversion/numeric/hardware_binary64.hpp"
 #include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/writing/answer_text.hpp"
@@ -88,13 +90,34 @@ bool roundings_to_micros_agree(std::uint32_t bits) {
   return in_integers.integer == in_binary64.integer && in_integers.micros == in_binary64.micros;
 }
 
+// The AVX2 lines' answer text for the value, where the processor runs them: the line of the
+// shortest prompt without its prompt, lead and line end.
+bool vector_line_agrees(std::uint32_t bits, std::string_view expected) {
+#if CONV_BULK_AVX2
+  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
+  if (!avx2) return true;
+  static constexpr conv::PromptAndLead texts(">");
+  constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
+  const float value = from_bits(bits);
+  char line[conv::PromptAndLead::line_room];
+  const char* const end = conv::put_answer_lines_avx2(&value, 1, texts, line);
+  return std::string_view(line + lead, static_cast<std::size_t>(end - line) - lead - 1) == expected;
+#else
+  (void)bits;
+  (void)expected;
+  return true;
+#endif
+}
+
 bool agrees(std::uint32_t bits) {
   char expected[exhaustive::reference_text_capacity];
   char got[conv::max_answer_text];
   const std::size_t expected_length = exhaustive::reference_answer_text(bits, expected);
   const std::size_t got_length = conv::write_answer_text(from_bits(bits), got);
   return got_length == expected_length && std::memcmp(got, expected, got_length) == 0 &&
-         (!conv::hardware_binary64 || !rounded_to_micros(bits) || roundings_to_micros_agree(bits));
+         (!conv::hardware_binary64 || !rounded_to_micros(bits) ||
+          roundings_to_micros_agree(bits)) &&
+         vector_line_agrees(bits, std::string_view(expected, expected_length));
 }
 
 void print_micros(const char* way, conv::detail::RoundedToMicros rounded) {
@@ -120,8 +143,9 @@ int main() {
       print_micros("binary64", conv::detail::round_to_micros_in_binary64(from_bits(bits)));
     }
   }
-  std::printf("answer text against the reference%s: %llu of %llu agree, %.1f s on %u threads\n",
+  std::printf("answer text against the reference%s%s: %llu of %llu agree, %.1f s on %u threads\n",
               conv::hardware_binary64 ? ", rounding to micros in integers against binary64" : "",
+              conv::can_run(conv::BulkInstructions::avx2) ? ", the AVX2 answer lines" : "",
               static_cast<unsigned long long>(result.agreed),
               static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
               result.threads);
