@@ -33,7 +33,9 @@ struct Significand {
     const int count = leading_digit_count(bytes);
     if (count == 0) return p;
     const std::ptrdiff_t room = digits_in_64_bits - digits;
-    if (count <= room) {
+    if (count == 8 && room >= 8) {
+      n = n * 100'000'000 + digits_value(bytes, 8);
+    } else if (count <= room) {
       n = n * small_powers_of_ten[count] + digits_value(bytes, count);
     } else if (room > 0) {
       n = n * small_powers_of_ten[room] + digits_value(bytes, static_cast<int>(room));
@@ -149,13 +151,13 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
   if (is_exponent_marker(*p)) {
     const bool exponent_negative = p[1] == '-';
     const char* const digits = p + (is_sign(p[1]) ? 2 : 1);
-    std::uint64_t magnitude = 0;
-    p = take_digits(digits, magnitude);
-    // Nine digits keep the magnitude below 10^9: beyond every exponent that can matter, and far
-    // from overflowing a sum with the digit counts of a buffered text.
-    if (p == digits || p - digits > 9 || is_point(*p)) return std::nullopt;
-    exponent = exponent_negative ? -static_cast<std::int64_t>(magnitude)
-                                 : static_cast<std::int64_t>(magnitude);
+    // Byte by byte: exponents have few digits. Nine keep the magnitude below 10^9: beyond every
+    // exponent that can matter, and far from overflowing a sum with the digit counts of a
+    // buffered text.
+    std::int64_t magnitude = 0;
+    for (p = digits; is_digit(*p) && p - digits < 10; ++p) magnitude = magnitude * 10 + (*p - '0');
+    if (p == digits || p - digits > 9 || is_digit(*p) || is_point(*p)) return std::nullopt;
+    exponent = exponent_negative ? -magnitude : magnitude;
   } else if (continues_significand_bytes[static_cast<unsigned char>(*p)]) {
     return std::nullopt;
   }
