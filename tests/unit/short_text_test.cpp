@@ -50,9 +50,8 @@ TEST(ByteClasses, TablesAndDigitCountFollowThePredicates) {
               conv::is_digit(c) || conv::is_point(c) || conv::is_exponent_marker(c))
         << c;
     // The byte first, then digits: the count is 0 or the eight digits' count.
-    const std::uint64_t bytes = 0x3131313131313100 | static_cast<std::uint64_t>(c);
-    const std::uint64_t little = conv::load_eight_bytes(reinterpret_cast<const char*>(&bytes));
-    EXPECT_EQ(conv::leading_digit_count(little) > 0, conv::is_digit(c)) << c;
+    const char text[8] = {static_cast<char>(c), '1', '1', '1', '1', '1', '1', '1'};
+    EXPECT_EQ(conv::leading_digit_count(conv::load_eight_bytes(text)) > 0, conv::is_digit(c)) << c;
   }
 }
 
