@@ -77,6 +77,9 @@ namespace detail {
   for (std::size_t i = 0; i < 8; ++i) {
     out[i] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
     bits &= bits - 1;
+    // Hidden from the compiler, which would otherwise branch where the bits run out (to store
+    // the constant 64 from there on): a branch the data decides, which the processor misses.
+    __asm__("" : "+r"(bits));
   }
   for (std::size_t i = 8; i < count; ++i) {
     out[i] = base + static_cast<std::uint32_t>(std::countr_zero(bits));
