@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "conversion/numeric/hardware_binary64.hpp"
+
 // The avx2 stages are built where the compiler takes target attributes for x86-64: each of their
 // functions is marked CONV_AVX2_TARGET, so that nothing else in the program (inline and template
 // code shared with the baseline stages included) is compiled for more than the baseline. They also
@@ -22,6 +24,11 @@
 #endif
 
 namespace conv {
+
+#if CONV_BULK_AVX2
+// The AVX2 stages' proofs count on binary64 arithmetic rounded once per operation.
+static_assert(hardware_binary64);
+#endif
 
 enum class BulkInstructions { baseline, avx2 };
 
