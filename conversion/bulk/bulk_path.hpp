@@ -29,7 +29,7 @@
 
 namespace conv {
 
-inline constexpr std::size_t bulk_batch_size = 64;
+inline constexpr std::size_t bulk_batch_size = 128;
 
 static_assert(bulk_batch_size * PromptAndLead::line_room <= output_block_size);
 // The first stage reads 64 bytes from any position up to the buffered end.
@@ -64,11 +64,15 @@ void convert_values(const std::array<float, bulk_batch_size>& values, std::size_
 #if CONV_BULK_AVX2
   if constexpr (requires { Convert::one_product_factor; }) {
     if (instructions == BulkInstructions::avx2) {
-      std::uint64_t declined =
-          one_products_avx2(values.data(), count, Convert::one_product_factor, answers.data());
-      for (; declined != 0; declined &= declined - 1) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(declined));
-        answers[i] = convert(values[i]);
+      // 64 at a time: the declined lanes of each part are the bits of one word.
+      for (std::size_t part = 0; part < count; part += 64) {
+        const std::size_t size = count - part < 64 ? count - part : 64;
+        std::uint64_t declined = one_products_avx2(
+            values.data() + part, size, Convert::one_product_factor, answers.data() + part);
+        for (; declined != 0; declined &= declined - 1) {
+          const auto i = part + static_cast<std::size_t>(std::countr_zero(declined));
+          answers[i] = convert(values[i]);
+        }
       }
       return;
     }
