@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+#include "conversion/reading/characters.hpp"
+
 namespace conv {
 namespace {
 
@@ -72,6 +74,8 @@ alignas(32) constexpr TextConstants text_constants = {
     {-1, -1, -1, -1},
     {64, 64, 64, 64}};
 
+// With check_separators false, the caller knows that every byte before a text is white space.
+template <bool check_separators>
 CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const char* begin,
                                                   const std::uint32_t* ends) {
   const __m256i zero = _mm256_setzero_si256();
@@ -100,13 +104,17 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   // The byte before the text ended the text before it, as any byte up to 0x20 does; the reader
   // skips it only when it is white space (a tab, a line feed, a vertical tab, a form feed, a
   // carriage return, 0x09 to 0x0D, or a blank).
-  const __m256i separators =
-      _mm256_set_epi64x(begin[ends[3]], begin[ends[2]], begin[ends[1]], begin[ends[0]]);
-  const __m256i past_tab = _mm256_sub_epi8(separators, c.tab_chars);
-  const __m256i white_space = _mm256_and_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(separators, c.blank_chars),
-                      _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, c.white_space_span), past_tab)),
-      c.first_byte);
+  __m256i after_white_space = c.all_ones;
+  if constexpr (check_separators) {
+    const __m256i separators =
+        _mm256_set_epi64x(begin[ends[3]], begin[ends[2]], begin[ends[1]], begin[ends[0]]);
+    const __m256i past_tab = _mm256_sub_epi8(separators, c.tab_chars);
+    const __m256i white_space = _mm256_and_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(separators, c.blank_chars),
+                        _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, c.white_space_span), past_tab)),
+        c.first_byte);
+    after_white_space = _mm256_xor_si256(_mm256_cmpeq_epi64(white_space, zero), c.all_ones);
+  }
   // A lane is taken when it follows white space, every text byte is a digit, the point or a
   // leading sign, there is at most one point, and at least one digit.
   const __m256i point_bits = _mm256_and_si256(point, c.low_bits);
@@ -115,8 +123,6 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   const __m256i other_bytes =
       _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(is_digit, point), is_sign), text);
   const __m256i no_digit = _mm256_cmpeq_epi64(text_digits, zero);
-  const __m256i after_white_space =
-      _mm256_xor_si256(_mm256_cmpeq_epi64(white_space, zero), c.all_ones);
   const __m256i taken = _mm256_and_si256(
       after_white_space,
       _mm256_andnot_si256(no_digit,
@@ -167,12 +173,30 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   return {values, count};
 }
 
-}  // namespace
+// Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
+// 0x08, 0x0E to 0x1F), for size >= 32: 32 bytes at a time, the last 32 overlapping the ones
+// before.
+CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size_t size) {
+  const __m256i eight = _mm256_set1_epi8(8);
+  const __m256i shift_out = _mm256_set1_epi8(0x0E);
+  const __m256i span = _mm256_set1_epi8(0x1F - 0x0E);
+  const auto other_control = [&](std::size_t at) CONV_AVX2_TARGET {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + at));
+    const __m256i shifted = _mm256_sub_epi8(bytes, shift_out);
+    return _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(bytes, eight), bytes),
+                           _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted));
+  };
+  __m256i found = other_control(size - 32);
+  for (std::size_t at = 0; at + 32 < size; at += 32) {
+    found = _mm256_or_si256(found, other_control(at));
+  }
+  return _mm256_testz_si256(found, found) != 0;
+}
 
-CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
-                                                   std::size_t count, float* values) {
-  const TextConstants* constants = &text_constants;
-  __asm__("" : "+r"(constants));
+template <bool check_separators>
+CONV_AVX2_TARGET inline std::size_t read_texts(const TextConstants* constants, const char* begin,
+                                               const std::uint32_t* ends, std::size_t count,
+                                               float* values) {
   // The ends around the group from text i on, for the first group and the last few: an end at 0
   // before the first text, and past the last text the last end on both sides (a length of -1).
   const auto padded_ends = [ends, count](std::size_t i, std::uint32_t* padded) {
@@ -187,7 +211,7 @@ CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std:
     // The first group, with the end at 0 before it; then whole groups straight from `ends`.
     padded_ends(0, padded);
     for (const std::uint32_t* group = padded; i + 4 <= count; group = ends + i - 1) {
-      const FourTexts four = read_four_texts(*constants, begin, group);
+      const FourTexts four = read_four_texts<check_separators>(*constants, begin, group);
       _mm_storeu_ps(values + i, four.values);
       i += four.taken;
       if (four.taken < 4 || values[i - 1] == 0.0f) return i;
@@ -196,13 +220,31 @@ CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std:
   }
   // The last few, or a batch of four texts or fewer.
   padded_ends(i, padded);
-  const FourTexts four = read_four_texts(*constants, begin, padded);
+  const FourTexts four = read_four_texts<check_separators>(*constants, begin, padded);
   float four_values[4];
   _mm_storeu_ps(four_values, four.values);
   const std::size_t taken = four.taken < count - i ? four.taken : count - i;
   std::memcpy(values + i, four_values, taken * sizeof(float));
   i += taken;
   return i;
+}
+
+}  // namespace
+
+CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
+                                                   std::size_t count, float* values) {
+  const TextConstants* constants = &text_constants;
+  __asm__("" : "+r"(constants));
+  // The byte before each text but the first is a separator, the end of the text before (0x20 or
+  // below); the byte before the first is the batch's first. When that one is white space and no
+  // byte up to the last end is another control byte, all of them are white space, and one pass
+  // over the batch's bytes replaces a look at each text's byte before it.
+  const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
+  if (size >= 32 && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
+      no_other_control_bytes(begin, size)) {
+    return read_texts<false>(constants, begin, ends, count, values);
+  }
+  return read_texts<true>(constants, begin, ends, count, values);
 }
 
 }  // namespace conv

@@ -27,6 +27,7 @@
 namespace {
 
 using conv::BulkInstructions;
+using namespace std::string_literals;
 
 constexpr BulkInstructions vector_kinds[] = {BulkInstructions::avx2};
 
@@ -100,17 +101,21 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
       "-",         "+",         ".",         "-.",   "--5",    "5-",
       "0x10",      "1\x80",     "0",         "-0",   "0.",     "+0.000",
       "0000000",   "inf",       "nan",       "12,5", "\x01",   "9999999999999999999"};
-  // Control bytes end texts as white space does, but the reader takes them into the next text.
-  const std::vector<std::string> separators = {"\n",   "\n", "\n",   "\n",   " ",     "\t",
-                                               "\r\n", "  ", "\x16", "\x01", "\n\x1F"};
+  // Control bytes end texts as white space does, but the reader takes them into the next text;
+  // the ones next to white space (0x08 and 0x0E around 0x09 to 0x0D, 0x1F below the blank) among
+  // them. Every other batch has white space only (the first ten), so that both kinds of batch are
+  // common.
+  const std::vector<std::string> separators = {"\n",     "\n",   "\n",   "\n",   " ",    "\t",
+                                               "\r\n",   "  ",   "\x0B", "\x0C", "\x16", "\x01",
+                                               "\n\x1F", "\x08", "\x0E", "\x1F", "\0"s};
   std::mt19937 random(16);
   for (int batch = 0; batch < 30000; ++batch) {
     std::string data;
-    const std::size_t texts = 1 + random() % 70;
+    const std::size_t texts = 1 + random() % (conv::bulk_batch_size + 8);
     for (std::size_t i = 0; i < texts; ++i) {
       const bool other = random() % 24 == 0;
       data += other ? others[random() % others.size()] : shapes[random() % shapes.size()];
-      data += separators[random() % separators.size()];
+      data += separators[random() % (batch % 2 == 0 ? 10 : separators.size())];
     }
     expect_same_short_texts(data, GetParam());
   }
