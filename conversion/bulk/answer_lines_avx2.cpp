@@ -59,16 +59,26 @@ CONV_AVX2_TARGET inline __m256i eight_digits(__m256i v) {
 constexpr std::array<char, 16> byte_bases = {'.', '\n', '-', '0', '0', '0', '0', '0',
                                              '0', '0',  '0', '0', '0', '0', '0', '0'};
 
+// A line's shuffle and the length of its text, side by side, so that one index finds both.
+struct LineShuffle {
+  std::array<char, 16> shuffle;
+  std::uint64_t length;
+  std::uint64_t unused;  // a power of two in size, so that the index is a shift
+};
+static_assert(sizeof(LineShuffle) == 32);
+
 // Shuffles by [negative][leading zeros]: the sign (byte 2) when negative, the integer digits from
 // byte 3 + leading zeros to byte 9, the point (byte 0), the decimals (bytes 10 to 15), the line
 // end (byte 1); the rest zero. The text is 15 + negative - leading zeros bytes long.
 constexpr int max_leading_zeros = 6;
 constexpr auto line_shuffles = [] {
   // Eight a sign, so that the index is negative * 8 + zeros.
-  std::array<std::array<std::array<char, 16>, 8>, 2> shuffles{};
+  std::array<std::array<LineShuffle, 8>, 2> shuffles{};
   for (int negative = 0; negative < 2; ++negative) {
     for (int zeros = 0; zeros <= max_leading_zeros; ++zeros) {
-      auto& shuffle = shuffles[static_cast<std::size_t>(negative)][static_cast<std::size_t>(zeros)];
+      auto& line = shuffles[static_cast<std::size_t>(negative)][static_cast<std::size_t>(zeros)];
+      line.length = static_cast<std::uint64_t>(15 + negative - zeros);
+      auto& shuffle = line.shuffle;
       std::size_t at = 0;
       if (negative != 0) shuffle[at++] = 2;
       for (int byte = 3 + zeros; byte <= 9; ++byte) shuffle[at++] = static_cast<char>(byte);
@@ -93,15 +103,16 @@ CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out)
   return out + block.length;
 }
 
-// One answer line below 2^23 from its sixteen digit bytes, the place of its shuffle in
-// line_shuffles (in bytes) and the length of its text.
+// One answer line below 2^23 from its sixteen digit bytes and the place of its LineShuffle in
+// line_shuffles (in bytes).
 CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uint64_t shuffle_offset,
-                                       std::uint64_t length, const Block& block, char* out) {
+                                       const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
-  const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-      reinterpret_cast<const char*>(line_shuffles.data()) + shuffle_offset));
+  const auto& line = *reinterpret_cast<const LineShuffle*>(
+      reinterpret_cast<const char*>(line_shuffles.data()) + shuffle_offset);
+  const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.shuffle.data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
-  return text + length;
+  return text + line.length;
 }
 
 CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block, char* out) {
@@ -135,11 +146,8 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
         zeros, _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_set1_pd(power), _CMP_GE_OQ)));
   }
   std::uint64_t shuffle_offsets[4];
-  std::uint64_t lengths[4];
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(shuffle_offsets),
-                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 4));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(lengths),
-                      _mm256_sub_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(15), minus), zeros));
+                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 5));
   const __m256d hundred_millions = _mm256_set1_pd(1e8);
   const __m256d high = _mm256_round_pd(_mm256_div_pd(millionths, hundred_millions),
                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -158,7 +166,7 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
       _mm256_extracti128_si256(even_text, 1), _mm256_extracti128_si256(odd_text, 1)};
   if (fallback == 0 && lines == 4) {
     for (unsigned i = 0; i < 4; ++i) {
-      out = put_line(line_digits[i], shuffle_offsets[i], lengths[i], block, out);
+      out = put_line(line_digits[i], shuffle_offsets[i], block, out);
     }
     return out;
   }
@@ -166,7 +174,7 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
     if ((fallback >> i & 1) != 0) {
       out = put_fallback_line(four[i], block, out);
     } else {
-      out = put_line(line_digits[i], shuffle_offsets[i], lengths[i], block, out);
+      out = put_line(line_digits[i], shuffle_offsets[i], block, out);
     }
   }
   return out;
