@@ -28,6 +28,7 @@ namespace {
 struct FourTexts {
   __m128 values;
   unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
+  bool stops;      // whether a lane was declined or a zero taken: the stage ends here
 };
 
 CONV_AVX2_TARGET inline long long eight_bytes_at(const char* p) {
@@ -166,11 +167,10 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   const auto taken_lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(taken)));
   const auto zero_lanes =
       static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(n, zero))));
-  // The lanes up to the first declined one, and up to and with the first zero among them.
-  unsigned count = static_cast<unsigned>(__builtin_ctz(~taken_lanes | 0x10));
-  const unsigned zeros = zero_lanes & ((1u << count) - 1);
-  if (zeros != 0) count = static_cast<unsigned>(__builtin_ctz(zeros)) + 1;
-  return {values, count};
+  // The lanes up to the first declined one, and up to and with the first zero among them: a bit
+  // for each lane that the taken ones stop before, the lowest of them the count.
+  const unsigned stops = (~taken_lanes & 0xF) | zero_lanes << 1;
+  return {values, static_cast<unsigned>(__builtin_ctz(stops | 0x10)), stops != 0};
 }
 
 // Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
@@ -214,7 +214,7 @@ CONV_AVX2_TARGET inline std::size_t read_texts(const TextConstants* constants, c
       const FourTexts four = read_four_texts<check_separators>(*constants, begin, group);
       _mm_storeu_ps(values + i, four.values);
       i += four.taken;
-      if (four.taken < 4 || values[i - 1] == 0.0f) return i;
+      if (four.stops) return i;
     }
     if (i == count) return i;
   }
