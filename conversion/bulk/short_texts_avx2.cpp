@@ -18,8 +18,10 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
+#include "conversion/io/byte_streams.hpp"
 #include "conversion/reading/characters.hpp"
 
 namespace conv {
@@ -53,11 +55,16 @@ struct TextConstants {
   __m256i white_space_span;
   __m256i low_bits;
   __m256i all_ones;
-  __m256i sixty_four;
+  __m256i seventy_two;  // in each 32-bit place
+  __m256i power_tops;   // the top 32 bits of 10^0 to 10^7 in binary64
 };
 
 constexpr long long bytes_of(char byte) {
   return static_cast<long long>(0x0101010101010101 * static_cast<unsigned char>(byte));
+}
+
+constexpr long long top_of(double power) {
+  return static_cast<long long>(std::bit_cast<unsigned long long>(power) >> 32);
 }
 
 alignas(32) constexpr TextConstants text_constants = {
@@ -73,7 +80,11 @@ alignas(32) constexpr TextConstants text_constants = {
     {bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t')},
     {bytes_of(1), bytes_of(1), bytes_of(1), bytes_of(1)},
     {-1, -1, -1, -1},
-    {64, 64, 64, 64}};
+    {72 * 0x1'0000'0001LL, 72 * 0x1'0000'0001LL, 72 * 0x1'0000'0001LL, 72 * 0x1'0000'0001LL},
+    {top_of(1e0) | top_of(1e1) << 32, top_of(1e2) | top_of(1e3) << 32,
+     top_of(1e4) | top_of(1e5) << 32, top_of(1e6) | top_of(1e7) << 32}};
+
+static_assert(stream_buffer_size + InputBuffer::readable_past < std::size_t{1} << 20);
 
 // With check_separators false, the caller knows that every byte before a text is white space.
 template <bool check_separators>
@@ -83,22 +94,24 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   const __m256i bytes =
       _mm256_set_epi64x(eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
                         eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
-  // The text's length in each lane: more than eight (or a padding lane's all-ones) gives no text
-  // bytes below, and such a lane has no digit.
+  // 64 - 8 * length: the shift that keeps the text's bytes, and later the one that brings its last
+  // byte to the top; a shift of 64 or more gives zero, so a lane of more than eight bytes, or a
+  // padding lane, has no text bytes and no digit. It is 72 - 8 * d in 32 bits, with d = own -
+  // previous = length + 1: d is 0 for a padding lane (72), at most 9 for up to eight bytes, and
+  // otherwise below 2^20 (an offset in the input buffer), where 72 - 8 * d wraps to 2^32 - 2^23 or
+  // more.
   const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
   const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
-  const __m256i length =
-      _mm256_cvtepu32_epi64(_mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)));
-  // 64 - 8 * length: the shift that keeps the text's bytes, and later the one that brings its last
-  // byte to the top. A shift of 64 or more gives zero.
-  const __m256i room = _mm256_sub_epi64(c.sixty_four, _mm256_slli_epi64(length, 3));
+  const __m256i room = _mm256_cvtepu32_epi64(_mm_sub_epi32(
+      _mm256_castsi256_si128(c.seventy_two), _mm_slli_epi32(_mm_sub_epi32(own, previous), 3)));
   const __m256i text = _mm256_srlv_epi64(c.all_ones, room);
 
   const __m256i digits = _mm256_sub_epi8(bytes, c.zero_chars);
   const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, c.nines), digits);
-  const __m256i is_minus = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.minus_chars), c.first_byte);
-  const __m256i is_sign = _mm256_or_si256(
-      is_minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.plus_chars), c.first_byte));
+  // The bytes that are a minus; only the first one's counts, as the sign.
+  const __m256i minus_bytes = _mm256_cmpeq_epi8(bytes, c.minus_chars);
+  const __m256i is_sign = _mm256_and_si256(
+      _mm256_or_si256(minus_bytes, _mm256_cmpeq_epi8(bytes, c.plus_chars)), c.first_byte);
   const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.point_chars), text);
   const __m256i text_digits = _mm256_and_si256(is_digit, text);
 
@@ -150,18 +163,16 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   const __m256i after_point =
       _mm256_andnot_si256(no_point, _mm256_andnot_si256(_mm256_or_si256(below_point, point), text));
   const __m256i k = _mm256_sad_epu8(_mm256_and_si256(after_point, c.low_bits), zero);
-  // 10^k for k <= 7 is exact in binary32 (10^7 < 2^24), so the table is one register; the lanes'
-  // k, in the even 32-bit places, pick their power into the low four.
-  const __m256 powers = _mm256_setr_ps(1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f);
-  const __m256i k_low = _mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+  // 10^k for k <= 7 has at most 24 significant bits (10^7 < 2^24), so its low 32 bits in binary64
+  // are zero and the table of its top 32 bits is one register: each lane's k (in its low 32 bits)
+  // picks its power's top, which a shift puts in place.
   const __m256d divisor =
-      _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(powers, k_low)));
+      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_permutevar8x32_epi32(c.power_tops, k), 32));
   // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52; both steps exact.
   const __m256d two_52 = _mm256_set1_pd(0x1p52);
   const __m256d numerator =
       _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, _mm256_castpd_si256(two_52))), two_52);
-  const __m256d sign =
-      _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(is_minus, c.one_each), 63));
+  const __m256d sign = _mm256_castsi256_pd(_mm256_slli_epi64(minus_bytes, 63));
   const __m128 values = _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign));
 
   const auto taken_lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(taken)));
