@@ -214,6 +214,7 @@ for target in "${targets[@]}"; do
   result=passed
   if ((status != 0)); then result=FAILED failed=$((failed + 1)); fi
   summary+=("$(printf '%-24s %-7s %6d s' "$target" "$result" $((SECONDS - start)))")
+  echo "== ${summary[-1]}"
 done
 
 echo
