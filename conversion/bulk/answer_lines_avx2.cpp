@@ -133,27 +133,33 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m256d millionths = _mm256_sub_pd(
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(magnitudes), _mm256_set1_pd(1e6)), two_52),
       two_52);
-  // Each line's shuffle and length, four at once. A minus (-1 in its lane, 0 otherwise) only
-  // before a digit that is not zero. The leading zeros of the integer part's first six digits: 6
-  // less the powers 10^7 to 10^12 that M = integer * 10^6 + micros reaches (each compare -1).
+  // A minus (-1 in its lane, 0 otherwise) only before a digit that is not zero.
   const __m256i zero = _mm256_setzero_si256();
   const __m256i minus = _mm256_and_si256(
       _mm256_cmpgt_epi64(zero, _mm256_castpd_si256(_mm256_cvtps_pd(answers))),
       _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
-  __m256i zeros = _mm256_set1_epi64x(max_leading_zeros);
-  for (const double power : {1e7, 1e8, 1e9, 1e10, 1e11, 1e12}) {
-    zeros = _mm256_add_epi64(
-        zeros, _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_set1_pd(power), _CMP_GE_OQ)));
-  }
-  std::uint64_t shuffle_offsets[4];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(shuffle_offsets),
-                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 5));
   const __m256d hundred_millions = _mm256_set1_pd(1e8);
   const __m256d high = _mm256_round_pd(_mm256_div_pd(millionths, hundred_millions),
                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __m256d low = _mm256_sub_pd(millionths, _mm256_mul_pd(high, hundred_millions));
   const __m256i high_digits = eight_digits(_mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(high)));
   const __m256i low_digits = eight_digits(_mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(low)));
+  // The leading zeros among the integer part's first six digits (bytes 3 to 7 of H's, byte 0 of
+  // L's), four at once: those six digits in bytes 0 to 5 of a lane, the first lowest; z = 0xFF
+  // where a digit is zero; z + 1 clears the run of 0xFF bytes at the bottom and no byte above it
+  // changes but the first, from 0x00 to 0x01, so that z & ~(z + 1) is that run alone. Its bytes
+  // among the six, counted, are the leading zeros.
+  const __m256i integer_digits =
+      _mm256_or_si256(_mm256_srli_epi64(high_digits, 24), _mm256_slli_epi64(low_digits, 40));
+  const __m256i zero_digits = _mm256_cmpeq_epi8(integer_digits, zero);
+  const __m256i leading_zero_digits =
+      _mm256_andnot_si256(_mm256_add_epi64(zero_digits, _mm256_set1_epi64x(1)), zero_digits);
+  const __m256i zeros = _mm256_sad_epu8(
+      _mm256_and_si256(leading_zero_digits, _mm256_set1_epi64x(0x0000'0101'0101'0101)), zero);
+  // Each line's shuffle and its text's length, by [negative][zeros].
+  std::uint64_t shuffle_offsets[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(shuffle_offsets),
+                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 5));
   // Answers 0 and 2 in one register, 1 and 3 in the other, sixteen bytes each.
   const __m256i bases = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_bases.data())));
