@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <io.h>
@@ -170,12 +170,15 @@ int release_pipe_signal_call() {
 
 #endif
 
+// malloc, not operator new (nothrow): libstdc++'s nothrow form calls the throwing one and catches
+// its std::bad_alloc, and where even the exception cannot be had (its emergency pool is allocated
+// at start-up, and under a tight limit may not be) that ends the program by std::terminate.
 void* allocate_call(std::size_t bytes) {
-  return ::operator new(bytes, std::nothrow);
+  return std::malloc(bytes);
 }
 
 void free_call(void* memory) {
-  ::operator delete(memory);
+  std::free(memory);
 }
 
 constexpr RawCalls platform_calls{

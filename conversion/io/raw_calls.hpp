@@ -50,7 +50,7 @@ struct RawCalls {
   int (*take_pipe_signal)();
   // sigprocmask(SIG_UNBLOCK, {SIGPIPE}).
   int (*release_pipe_signal)();
-  // operator new (nothrow): nullptr when there is no memory to have.
+  // malloc: nullptr when there is no memory to have.
   void* (*allocate)(std::size_t bytes);
   void (*free)(void* memory);
 };

@@ -46,6 +46,46 @@ struct Significand {
   }
 }
 
+// Where the run of digits at p ends, eight bytes a step.
+const char* skip_digits(const char* p) {
+  for (;;) {
+    const int count = leading_digit_count(load_eight_bytes(p));
+    p += count;
+    if (count < 8) return p;
+  }
+}
+
+// The common long shape, a point among the first eight bytes and eight digits or more after it
+// ("237.96538912726427", "2.379653891272642738"): the point is moved out of the first eight
+// bytes as in take_seven_digits, so that the first sixteen digits are two whole loads, valued
+// independently and joined once, and the next three (up to digits_in_64_bits) one more. Nothing
+// for other shapes, which take_leading_digits reads. Each load starts at a byte of the text or at
+// the byte that ends it, since the bytes before it are all digits or the point.
+[[gnu::always_inline]] inline std::optional<Significand> take_pointed_significand(const char* p) {
+  const std::uint64_t head = load_eight_bytes(p);
+  const int integer_digits = leading_digit_count(head);
+  if (integer_digits == 8 || !is_point(p[integer_digits])) return std::nullopt;
+  const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+  const std::uint64_t first = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
+  if (leading_digit_count(first) != 8) return std::nullopt;
+  const std::uint64_t second = load_eight_bytes(p + 9);
+  const int second_count = leading_digit_count(second);
+  std::uint64_t n = digits_value(first, 8);
+  const char* end = p + 9 + second_count;
+  if (second_count == 8) {
+    const std::uint64_t third = load_eight_bytes(p + 17);
+    const int third_count = leading_digit_count(third);
+    const int taken = third_count < digits_in_64_bits - 16 ? third_count : digits_in_64_bits - 16;
+    n = n * 100'000'000 + digits_value(second, 8);
+    if (taken > 0) n = n * small_powers_of_ten[taken] + digits_value(third, taken);
+    end = third_count < 8 ? p + 17 + third_count : skip_digits(p + 25);
+  } else if (second_count > 0) {
+    n = n * small_powers_of_ten[second_count] + digits_value(second, second_count);
+  }
+  const std::ptrdiff_t digits = (end - p) - 1;
+  return Significand{n, digits, digits - integer_digits, p, end};
+}
+
 // Appends at most `room` digits of the run at p to n, eight at a time; returns the end of what
 // it took and takes what it took from `room`.
 const char* take_at_most(const char* p, std::uint64_t& n, std::ptrdiff_t& room) {
@@ -151,12 +191,22 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
   if (is_exponent_marker(*p)) {
     const bool exponent_negative = p[1] == '-';
     const char* const digits = p + (is_sign(p[1]) ? 2 : 1);
-    // Byte by byte: exponents have few digits. Nine keep the magnitude below 10^9: beyond every
-    // exponent that can matter, and far from overflowing a sum with the digit counts of a
-    // buffered text.
+    // At most nine digits keep the magnitude below 10^9: beyond every exponent that can matter,
+    // and far from overflowing a sum with the digit counts of a buffered text. Up to seven are
+    // one load (the load starts at the byte that ends the text at the latest); more byte by byte.
+    const std::uint64_t bytes = load_eight_bytes(digits);
+    const int count = leading_digit_count(bytes);
     std::int64_t magnitude = 0;
-    for (p = digits; is_digit(*p) && p - digits < 10; ++p) magnitude = magnitude * 10 + (*p - '0');
-    if (p == digits || p - digits > 9 || is_digit(*p) || is_point(*p)) return std::nullopt;
+    if (count < 8) {
+      if (count == 0 || is_point(digits[count])) return std::nullopt;
+      magnitude = digits_value(bytes, count);
+      p = digits + count;
+    } else {
+      for (p = digits; is_digit(*p) && p - digits < 10; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+      }
+      if (p - digits > 9 || is_digit(*p) || is_point(*p)) return std::nullopt;
+    }
     exponent = exponent_negative ? -magnitude : magnitude;
   } else if (continues_significand_bytes[static_cast<unsigned char>(*p)]) {
     return std::nullopt;
@@ -188,6 +238,9 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
 [[gnu::always_inline]] inline std::optional<ShortNumber> read_decimal_text(const char* p,
                                                                            const char* limit,
                                                                            bool negative) {
+  if (const std::optional<Significand> significand = take_pointed_significand(p)) {
+    return finish_decimal_text(*significand, limit, negative);
+  }
   // The significand, digits with at most one point; its first digits_in_64_bits digits are
   // valued as they are taken, the rest only counted.
   const char* const integer = p;
