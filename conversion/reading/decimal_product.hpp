@@ -29,6 +29,14 @@ namespace conv {
 // or (half, 0). Elsewhere V rounds as P does, and since no tie is possible there, with p1 != 0
 // standing for "something below". (When D + e carries past the kept bits, D was above H and both
 // round up to the same value; when P's top bit is 190 and V's 191, the same.)
+//
+// The second product is skipped where the first decides (`when_needed`, below), or always taken
+// (`always`), which spares a branch the data decide: 19-digit texts of binary64 values, as numpy
+// writes them, lie so close to the value that the first product's dropped bits are all ones about
+// half the time. Both give the same answers.
+enum class SecondProduct { when_needed, always };
+
+template <SecondProduct second = SecondProduct::when_needed>
 inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w, int q) {
   if (w == 0 || q < min_tabled_power_of_five) return 0;  // w * 10^-343 < 2^64 * 10^-343: to +0
   if (q > max_tabled_power_of_five) return Binary64::infinity;
@@ -44,7 +52,7 @@ inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w,
     // A carry to 2^53 raises the exponent by itself, and past the largest finite gives infinity.
     return pack<Binary64>(exponent, shift_right_rounded(p2, shift, below));
   };
-  {
+  if constexpr (second == SecondProduct::when_needed) {
     // p2 is upper.hi or one more (a carry out of the middle words). Unless upper.hi's dropped
     // bits are half - 1, half or all ones, both round alike, to the same kept bits, and neither
     // is declined: the second product is not needed.

@@ -169,12 +169,19 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
       const float magnitude = static_cast<float>(q < 0 ? x / power : x * power);
       return ShortNumber{with_sign(magnitude, negative), end};
     }
+    // Otherwise the product, its binary64 taken on to binary32 by one hardware conversion: quicker
+    // than the short conversion's division. What it declines, the short conversion decides where
+    // it can.
+    const std::optional<std::uint64_t> product =
+        decimal_product_to_binary64<SecondProduct::always>(n, clamped_exponent(q));
+    if (product) return ShortNumber{signed_binary32(*product, negative), end};
   }
   if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
     // Normal or zero in binary32 here: both roundings at once, exactly.
     const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
     return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), end};
   }
+  if constexpr (hardware_binary64) return std::nullopt;  // the product declined above
   const std::optional<std::uint64_t> product = decimal_product_to_binary64(n, clamped_exponent(q));
   if (!product) return std::nullopt;
   return ShortNumber{signed_binary32(*product, negative), end};

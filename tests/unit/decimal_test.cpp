@@ -488,6 +488,10 @@ TEST(DecimalProduct, AgreesWithTheExactPathOnEveryPowerOfTen) {
         ++answered;
         ASSERT_EQ(*bits, decimal.exact_binary64_bits()) << text;
       }
+      // Skipping the second product where the first decides changes no answer and no decline.
+      ASSERT_EQ(decimal_product_to_binary64<SecondProduct::always>(w, q),
+                decimal_product_to_binary64(w, q))
+          << text;
     }
   }
   // It declines only near rounding boundaries and below the normal range: rarely.
