@@ -122,6 +122,9 @@ CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block
   return end + 1;
 }
 
+// The lines of up to four answers. With `plain`, the caller knows that there are four lines and
+// that none is the fallback's, so that the lines are placed without a test each.
+template <bool plain>
 CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, const Block& block,
                                              char* out) {
   const __m128 answers = _mm_loadu_ps(four);
@@ -170,7 +173,7 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m128i line_digits[4] = {
       _mm256_castsi256_si128(even_text), _mm256_castsi256_si128(odd_text),
       _mm256_extracti128_si256(even_text, 1), _mm256_extracti128_si256(odd_text, 1)};
-  if (fallback == 0 && lines == 4) {
+  if (plain || (fallback == 0 && lines == 4)) {
     for (unsigned i = 0; i < 4; ++i) {
       out = put_line(line_digits[i], shuffle_offsets[i], block, out);
     }
@@ -184,6 +187,26 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
     }
   }
   return out;
+}
+
+// Whether none of the first `count` answers (a multiple of eight or of four) is the fallback's:
+// one look at the batch, so that its groups need none.
+CONV_AVX2_TARGET inline bool all_below_fallback(const float* answers, std::size_t count) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 limit = _mm256_set1_ps(0x1p23f);
+  __m256 fallback = _mm256_setzero_ps();
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256 magnitudes = _mm256_andnot_ps(sign, _mm256_loadu_ps(answers + i));
+    fallback = _mm256_or_ps(fallback, _mm256_cmp_ps(magnitudes, limit, _CMP_NLT_UQ));
+  }
+  bool below = _mm256_testz_ps(fallback, fallback) != 0;
+  if (i < count) {
+    const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(answers + i));
+    const __m128 tail = _mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ);
+    below = below && _mm_testz_ps(tail, tail) != 0;
+  }
+  return below;
 }
 
 }  // namespace
@@ -200,12 +223,17 @@ CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t c
   const Block block{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block_bytes.data())),
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_bytes.data() + 32)),
                     length};
+  const std::size_t whole_groups = count / 4 * 4;
   std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) out = put_four_lines(answers + i, 4, block, out);
+  if (all_below_fallback(answers, whole_groups)) {
+    for (; i < whole_groups; i += 4) out = put_four_lines<true>(answers + i, 4, block, out);
+  } else {
+    for (; i < whole_groups; i += 4) out = put_four_lines<false>(answers + i, 4, block, out);
+  }
   if (i < count) {
     float four[4] = {};
     std::memcpy(four, answers + i, (count - i) * sizeof(float));
-    out = put_four_lines(four, static_cast<unsigned>(count - i), block, out);
+    out = put_four_lines<false>(four, static_cast<unsigned>(count - i), block, out);
   }
   return out;
 }

@@ -121,8 +121,9 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
   }
 }
 
-// `check(batch, count)` for `all` cut into batches, and for each batch also for its first half
-// and its first value alone, so that every count up to a batch is met.
+// `check(batch, count)` for `all` cut into batches, and for each batch also for its first half,
+// its first value alone and all but its last three (groups of eight, then one of four and one
+// more), so that every count up to a batch is met.
 template <class Check>
 void for_each_batch(const std::vector<float>& all, Check check) {
   for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
@@ -130,7 +131,10 @@ void for_each_batch(const std::vector<float>& all, Check check) {
     const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
     std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
               all.begin() + static_cast<std::ptrdiff_t>(start + count), batch.begin());
-    for (const std::size_t first : {count, count / 2 + 1, std::size_t{1}}) check(batch, first);
+    for (const std::size_t first :
+         {count, count / 2 + 1, std::size_t{1}, std::max(count, std::size_t{4}) - 3}) {
+      check(batch, first);
+    }
   }
 }
 
@@ -202,6 +206,17 @@ TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
   static constexpr conv::PromptAndLead prompts[] = {"[CONV TESK] Mils->Milimeter, 0=exit:", ">",
                                                     "0123456789012345678901234567890123456789-+"};
   for (const conv::PromptAndLead& texts : prompts) expect_same_lines(answers, texts, GetParam());
+}
+
+// One answer of the fallback's (far above 2^23) among plain ones, at every place of a batch.
+TEST_P(BulkVectorStages, AnswerLinesWithOneFallbackAnswerAnywhere) {
+  std::vector<float> answers;
+  for (std::size_t place = 0; place < conv::bulk_batch_size; ++place) {
+    for (std::size_t i = 0; i < conv::bulk_batch_size; ++i) {
+      answers.push_back(i == place ? 1e30f : 1.5f + static_cast<float>(i));
+    }
+  }
+  expect_same_lines(answers, "[CONV TESK] Mils->Milimeter, 0=exit:", GetParam());
 }
 
 // Both stages' answers for the same values.
