@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "conversion/io/byte_streams.hpp"
+#include "conversion/numeric/byte_order.hpp"
 #include "conversion/reading/characters.hpp"
 
 namespace conv {
@@ -33,10 +34,9 @@ struct FourTexts {
   bool stops;      // whether a lane was declined or a zero taken: the stage ends here
 };
 
+// Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
 CONV_AVX2_TARGET inline long long eight_bytes_at(const char* p) {
-  long long bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
+  return static_cast<long long>(load_eight_bytes(p));
 }
 
 // ends[0] is the end before the first of the four texts, ends[1] to ends[4] their own ends.

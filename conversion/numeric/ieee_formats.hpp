@@ -107,11 +107,11 @@ constexpr std::uint64_t shift_right_rounded(std::uint64_t value, int shift, bool
 }
 
 // The bit pattern of the positive number whose leading bit is worth 2^top_bit_exponent, with
-// `significand`
-// its bits from that one down (the hidden bit included), for exponents of the normal range; for
-// min_exponent and a significand without its hidden bit, a subnormal. The significand goes onto
-// the biased exponent less one, so that a carry out of it (rounding up to the next power of two)
-// raises the exponent by itself, and out of the largest binade gives exactly the infinity pattern.
+// `significand` its bits from that one down (the hidden bit included), for exponents of the normal
+// range; for min_exponent and a significand without its hidden bit, a subnormal. The significand
+// goes onto the biased exponent less one, so that a carry out of it (rounding up to the next power
+// of two) raises the exponent by itself, and out of the largest binade gives exactly the infinity
+// pattern.
 template <class Format>
 constexpr typename Format::Bits pack(int top_bit_exponent, std::uint64_t significand) {
   using Bits = typename Format::Bits;
