@@ -67,8 +67,8 @@ class RunMessages {
   const SystemCalls& calls_;
   std::string_view name_;
   bool skipped_text_ = false;
-  // Asked at the first message: whether standard error shares standard output's destination,
-  // and whether writing to it can raise SIGPIPE.
+  // Asked at the first skipped-text message: whether standard error shares standard output's
+  // destination, and whether writing to it can raise SIGPIPE (until then assumed that it can).
   std::optional<bool> shared_destination_;
   bool may_raise_sigpipe_ = true;
 };

@@ -1,6 +1,7 @@
-// The operating system's services the loop takes: reading and writing the standard streams, the
-// test whether a stream is a terminal, giving unread input back, closing, and the text of an
-// error code.
+// The operating system's services the loop takes: reading and writing the standard streams
+// (messages with SIGPIPE kept from the program), the test whether a stream is a terminal, whether
+// two streams share a destination, the pipe size for block output, the buffers' memory, giving
+// unread input back, closing, and the text of an error code.
 //
 // Promise: every call to the operating system the programs make goes through a table of raw
 // calls (raw_calls.hpp), and what the programs do about each answer is here, once, on top of it:
