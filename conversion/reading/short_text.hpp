@@ -18,18 +18,6 @@
 
 namespace conv {
 
-// Appends the run of digits at p to n, eight at a time, and returns the end of the run.
-inline const char* take_digits(const char* p, std::uint64_t& n) {
-  for (;;) {
-    const std::uint64_t bytes = load_eight_bytes(p);
-    const int count = leading_digit_count(bytes);
-    if (count == 0) return p;
-    n = n * small_powers_of_ten[count] + digits_value(bytes, count);
-    p += count;
-    if (count < 8) return p;
-  }
-}
-
 // The most common shape, up to seven digits with at most one point among them ("1234.567"), at p:
 // their value as an integer, how many of them follow the point, and where the text ends (at the
 // first byte that is not one of its digits or its point).
