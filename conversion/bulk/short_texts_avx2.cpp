@@ -224,8 +224,10 @@ CONV_AVX2_TARGET inline std::size_t read_texts(const TextConstants* constants, c
     for (const std::uint32_t* group = padded; i + 4 <= count; group = ends + i - 1) {
       const FourTexts four = read_four_texts<check_separators>(*constants, begin, group);
       _mm_storeu_ps(values + i, four.values);
-      i += four.taken;
-      if (four.stops) return i;
+      // A group that does not stop took all four: the next group's place is known before this
+      // group's count is, so its loads need not wait for this group's classification.
+      if (four.stops) return i + four.taken;
+      i += 4;
     }
     if (i == count) return i;
   }
