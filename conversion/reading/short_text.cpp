@@ -56,21 +56,16 @@ const char* skip_digits(const char* p) {
 }
 
 // The common long shape, a point among the first eight bytes and eight digits or more after it
-// ("237.96538912726427", "2.379653891272642738"): the point is moved out of the first eight
-// bytes as in take_seven_digits, so that the first sixteen digits are two whole loads, valued
-// independently and joined once, and the next three (up to digits_in_64_bits) one more. Nothing
-// for other shapes, which take_leading_digits reads. Each load starts at a byte of the text or at
-// the byte that ends it, since the bytes before it are all digits or the point.
-[[gnu::always_inline]] inline std::optional<Significand> take_pointed_significand(const char* p) {
-  const std::uint64_t head = load_eight_bytes(p);
-  const int integer_digits = leading_digit_count(head);
-  if (integer_digits == 8 || !is_point(p[integer_digits])) return std::nullopt;
-  const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
-  const std::uint64_t first = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
-  if (leading_digit_count(first) != 8) return std::nullopt;
+// ("237.96538912726427", "2.379653891272642738"), from its first eight digits, with the point
+// moved out of them (first_digits): the next eight digits are one more whole load, valued on its
+// own and joined once, and the next three (up to digits_in_64_bits) one more. Each load starts at
+// a byte of the text or at the byte that ends it, since the bytes before it are all digits or the
+// point.
+[[gnu::always_inline]] inline Significand take_pointed_significand(const char* p,
+                                                                   FirstDigits first) {
   const std::uint64_t second = load_eight_bytes(p + 9);
   const int second_count = leading_digit_count(second);
-  std::uint64_t n = digits_value(first, 8);
+  std::uint64_t n = digits_value(first.bytes, 8);
   const char* end = p + 9 + second_count;
   if (second_count == 8) {
     const std::uint64_t third = load_eight_bytes(p + 17);
@@ -83,7 +78,7 @@ const char* skip_digits(const char* p) {
     n = n * small_powers_of_ten[second_count] + digits_value(second, second_count);
   }
   const std::ptrdiff_t digits = (end - p) - 1;
-  return Significand{n, digits, digits - integer_digits, p, end};
+  return Significand{n, digits, digits - first.integer_digits, p, end};
 }
 
 // Appends at most `room` digits of the run at p to n, eight at a time; returns the end of what
@@ -241,42 +236,33 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
   return ShortNumber{signed_binary32(*low, negative), p};
 }
 
-// The text at p from its start.
-[[gnu::always_inline]] inline std::optional<ShortNumber> read_decimal_text(const char* p,
-                                                                           const char* limit,
-                                                                           bool negative) {
-  if (const std::optional<Significand> significand = take_pointed_significand(p)) {
-    return finish_decimal_text(*significand, limit, negative);
-  }
-  // The significand, digits with at most one point; its first digits_in_64_bits digits are
-  // valued as they are taken, the rest only counted.
-  const char* const integer = p;
-  std::uint64_t n = 0;
-  std::ptrdiff_t digits = 0;
-  p = take_leading_digits(p, n, digits);
-  std::ptrdiff_t fraction_digits = 0;
-  if (is_point(*p)) {
-    const std::ptrdiff_t integer_digits = digits;
-    p = take_leading_digits(p + 1, n, digits);
-    fraction_digits = digits - integer_digits;
-  }
-  if (digits == 0) return std::nullopt;
-  return finish_decimal_text({n, digits, fraction_digits, integer, p}, limit, negative);
-}
-
 }  // namespace
 
-std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
-                                            const char* limit, bool negative) {
-  if (seven_digits.fraction_digits < 0 || !is_exponent_marker(*seven_digits.end)) {
-    return read_decimal_text(p, limit, negative);
+std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, const char* limit,
+                                            bool negative) {
+  if (first.digits == 0) return std::nullopt;
+  if (first.digits < 8) {
+    // All the significand's digits are in the first eight bytes: an exponent or a byte that
+    // continues no significand follows, or the text ends at the limit.
+    return finish_decimal_text({digits_value(first.bytes, first.digits), first.digits,
+                                first.digits - first.integer_digits, p, first.end},
+                               limit, negative);
   }
-  // The digits are the bytes before the marker, but for the point if there is one.
-  const SevenDigitText& text = seven_digits;
-  const bool point = text.fraction_digits != 0 || is_point(text.end[-1]);
-  const std::ptrdiff_t digits = (text.end - p) - (point ? 1 : 0);
-  return finish_decimal_text({text.significand, digits, text.fraction_digits, p, text.end}, limit,
-                             negative);
+  if (first.integer_digits < 8) {
+    return finish_decimal_text(take_pointed_significand(p, first), limit, negative);
+  }
+  // Eight integer digits or more: the rest by runs, its first digits_in_64_bits digits valued as
+  // they are taken, the others only counted.
+  std::uint64_t n = digits_value(first.bytes, 8);
+  std::ptrdiff_t digits = 8;
+  const char* end = take_leading_digits(p + 8, n, digits);
+  std::ptrdiff_t fraction_digits = 0;
+  if (is_point(*end)) {
+    const std::ptrdiff_t integer_digits = digits;
+    end = take_leading_digits(end + 1, n, digits);
+    fraction_digits = digits - integer_digits;
+  }
+  return finish_decimal_text({n, digits, fraction_digits, p, end}, limit, negative);
 }
 
 }  // namespace conv

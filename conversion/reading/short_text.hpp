@@ -18,34 +18,31 @@
 
 namespace conv {
 
-// The most common shape, up to seven digits with at most one point among them ("1234.567"), at p:
-// their value as an integer, how many of them follow the point, and where the text ends (at the
-// first byte that is not one of its digits or its point).
-struct SevenDigitText {
-  std::uint32_t significand;
-  int fraction_digits;
-  const char* end;
+// The first eight bytes of a significand at p, with the point moved out of them: the eight bytes
+// from p, or, when a point follows the integer digits, those digits and then the bytes after the
+// point. The most common shape, up to seven digits with at most one point among them
+// ("1234.567"), is all in them; longer texts go on from them.
+struct FirstDigits {
+  std::uint64_t bytes;
+  int integer_digits;  // the digits before the first byte that is not one, 0 to 8
+  int digits;       // the leading digits of `bytes`, integer and fraction digits together, 0 to 8
+  const char* end;  // where a text of fewer than eight digits ends: after its digits and point
 };
 
 // Without a loop: the bytes after the point are moved down over it, so that one digit count and
-// one digit conversion take integer and fraction digits together. Nothing when there is no digit,
-// or more than seven.
-inline std::optional<SevenDigitText> take_seven_digits(const char* p) {
+// one digit conversion take integer and fraction digits together.
+inline FirstDigits first_digits(const char* p) {
   const std::uint64_t head = load_eight_bytes(p);
   const int integer_digits = leading_digit_count(head);
-  if (integer_digits == 8) return std::nullopt;
-  std::uint64_t digit_bytes = head;
-  int digits = integer_digits;
-  const char* end = p + integer_digits;
-  if (*end == '.') {
-    // The point lies before the byte that ends the text, so eight bytes can be read after it.
-    const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
-    digit_bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
-    digits = leading_digit_count(digit_bytes);
-    end = p + digits + 1;
+  const char* const after_integer = p + integer_digits;
+  if (integer_digits == 8 || *after_integer != '.') {
+    return {head, integer_digits, integer_digits, after_integer};
   }
-  if (digits == 0 || digits == 8) return std::nullopt;
-  return SevenDigitText{digits_value(digit_bytes, digits), digits - integer_digits, end};
+  // The point lies before the byte that ends the text, so eight bytes can be read after it.
+  const std::uint64_t integer_part = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+  const std::uint64_t bytes = (head & integer_part) | (load_eight_bytes(p + 1) & ~integer_part);
+  const int digits = leading_digit_count(bytes);
+  return {bytes, integer_digits, digits, p + digits + 1};
 }
 
 struct ShortNumber {
@@ -57,12 +54,11 @@ struct ShortNumber {
 // at most one point among them, taken by runs of eight, and an exponent (a marker, an optional
 // sign, at most nine digits), ended before `limit` by a byte that cannot continue the number: its
 // value and where it ends; nothing when the text is of another form, or when its value needs the
-// exact conversion (decimal.hpp) to decide. When the first step took seven digits or fewer
-// (`seven_digits`; fraction_digits is -1 when it did not) and an exponent marker follows them, it
-// goes on from there. Out of line, so that the common case stays small enough to be compiled into
-// the loop.
-std::optional<ShortNumber> read_longer_text(const char* p, SevenDigitText seven_digits,
-                                            const char* limit, bool negative);
+// exact conversion (decimal.hpp) to decide. It goes on from the first step's eight bytes
+// (`first`, first_digits(p)). Out of line, so that the common case stays small enough to be
+// compiled into the loop.
+std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, const char* limit,
+                                            bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
 // loop (and an exponent after them), then any plain text by runs (read_longer_text). A text is
@@ -75,12 +71,15 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
                                                   EndTest ends_at) {
   const bool negative = *p == '-';
   if (is_sign(*p)) ++p;
-  const std::optional<SevenDigitText> text = take_seven_digits(p);
-  if (text && ends_at(text->end)) [[likely]] {
-    const float magnitude = seven_digit_decimal_value(text->significand, text->fraction_digits);
-    return ShortNumber{with_sign(magnitude, negative), text->end};
+  const FirstDigits first = first_digits(p);
+  if (first.digits != 0 && first.digits != 8) {
+    if (ends_at(first.end)) [[likely]] {
+      const float magnitude = seven_digit_decimal_value(digits_value(first.bytes, first.digits),
+                                                        first.digits - first.integer_digits);
+      return ShortNumber{with_sign(magnitude, negative), first.end};
+    }
   }
-  return read_longer_text(p, text.value_or(SevenDigitText{0, -1, p}), limit, negative);
+  return read_longer_text(p, first, limit, negative);
 }
 
 // The same with the plain test: before `limit`, and not a byte that continues a number.
