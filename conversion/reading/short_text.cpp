@@ -236,21 +236,14 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
   return ShortNumber{signed_binary32(*low, negative), p};
 }
 
-}  // namespace
-
-std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, const char* limit,
-                                            bool negative) {
-  if (first.digits == 0) return std::nullopt;
+// The significand at p, from its first eight bytes, when it has digits.
+[[gnu::always_inline]] inline Significand take_significand(const char* p, FirstDigits first) {
   if (first.digits < 8) {
-    // All the significand's digits are in the first eight bytes: an exponent or a byte that
-    // continues no significand follows, or the text ends at the limit.
-    return finish_decimal_text({digits_value(first.bytes, first.digits), first.digits,
-                                first.digits - first.integer_digits, p, first.end},
-                               limit, negative);
+    // All its digits are in the first eight bytes.
+    return {digits_value(first.bytes, first.digits), first.digits,
+            first.digits - first.integer_digits, p, first.end};
   }
-  if (first.integer_digits < 8) {
-    return finish_decimal_text(take_pointed_significand(p, first), limit, negative);
-  }
+  if (first.integer_digits < 8) return take_pointed_significand(p, first);
   // Eight integer digits or more: the rest by runs, its first digits_in_64_bits digits valued as
   // they are taken, the others only counted.
   std::uint64_t n = digits_value(first.bytes, 8);
@@ -262,7 +255,15 @@ std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, co
     end = take_leading_digits(end + 1, n, digits);
     fraction_digits = digits - integer_digits;
   }
-  return finish_decimal_text({n, digits, fraction_digits, p, end}, limit, negative);
+  return {n, digits, fraction_digits, p, end};
+}
+
+}  // namespace
+
+std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, const char* limit,
+                                            bool negative) {
+  if (first.digits == 0) return std::nullopt;
+  return finish_decimal_text(take_significand(p, first), limit, negative);
 }
 
 }  // namespace conv
