@@ -151,10 +151,28 @@ constexpr auto exact_binary64_powers_of_ten = [] {
   return powers;
 }();
 
+// What exact_value leaves to the short conversion, or where double arithmetic is not binary64
+// to the product and then the short conversion: out of line, since it is rare where it is.
+[[gnu::noinline]] std::optional<ShortNumber> exact_value_otherwise(std::uint64_t n, std::int64_t q,
+                                                                   const char* end, bool negative) {
+  if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
+    // Normal or zero in binary32 here: both roundings at once, exactly.
+    const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
+    return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), end};
+  }
+  if constexpr (hardware_binary64) return std::nullopt;  // the product declined in exact_value
+  const std::optional<std::uint64_t> product = decimal_product_to_binary64(n, clamped_exponent(q));
+  if (!product) return std::nullopt;
+  return ShortNumber{signed_binary32(*product, negative), end};
+}
+
 // The nearest binary32 to the nearest binary64 of n * 10^q for n < 10^19, the text ending at
-// `end`; nothing when only the exact conversion can tell.
-std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const char* end,
-                                       bool negative) {
+// `end`; nothing when only the exact conversion can tell. The quick ways are compiled into the
+// caller.
+[[gnu::always_inline]] inline std::optional<ShortNumber> exact_value(std::uint64_t n,
+                                                                     std::int64_t q,
+                                                                     const char* end,
+                                                                     bool negative) {
   if constexpr (hardware_binary64) {
     // n < 2^53 and 10^|q| are exact doubles, so one hardware product or quotient, rounded once,
     // is the nearest binary64 (Clinger's fast path), and the conversion to float rounds that on.
@@ -171,15 +189,15 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
         decimal_product_to_binary64<SecondProduct::always>(n, clamped_exponent(q));
     if (product) return ShortNumber{signed_binary32(*product, negative), end};
   }
-  if (q >= -digits_in_64_bits && q <= digits_in_64_bits) {
-    // Normal or zero in binary32 here: both roundings at once, exactly.
-    const std::uint32_t bits = short_decimal_to_binary32(n, static_cast<int>(q));
-    return ShortNumber{std::bit_cast<float>(with_sign<Binary32>(bits, negative)), end};
-  }
-  if constexpr (hardware_binary64) return std::nullopt;  // the product declined above
-  const std::optional<std::uint64_t> product = decimal_product_to_binary64(n, clamped_exponent(q));
-  if (!product) return std::nullopt;
-  return ShortNumber{signed_binary32(*product, negative), end};
+  return exact_value_otherwise(n, q, end, negative);
+}
+
+// The same, for the rare texts whose significant digits are few but follow many zeros.
+[[gnu::noinline]] std::optional<ShortNumber> exact_value_out_of_line(std::uint64_t n,
+                                                                     std::int64_t q,
+                                                                     const char* end,
+                                                                     bool negative) {
+  return exact_value(n, q, end, negative);
 }
 
 // The text from its second part on, for a significand already taken: the exponent, if any, and
@@ -229,7 +247,7 @@ std::optional<ShortNumber> exact_value(std::uint64_t n, std::int64_t q, const ch
                           false}
           : leading_significant_digits(significand);
   if (leading.w == 0) return ShortNumber{with_sign(0.0f, negative), p};
-  if (leading.all) return exact_value(leading.w, exponent + leading.place, p, negative);
+  if (leading.all) return exact_value_out_of_line(leading.w, exponent + leading.place, p, negative);
   const int q = clamped_exponent(exponent + leading.place);
   const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading.w, q);
   if (!low || low != decimal_product_to_binary64(leading.w + 1, q)) return std::nullopt;
