@@ -54,10 +54,12 @@ struct ShortNumber {
 // at most one point among them, taken by runs of eight, and an exponent (a marker, an optional
 // sign, at most nine digits), ended before `limit` by a byte that cannot continue the number: its
 // value and where it ends; nothing when the text is of another form, or when its value needs the
-// exact conversion (decimal.hpp) to decide. It goes on from the first step's eight bytes
-// (`first`, first_digits(p)). Out of line, so that the common case stays small enough to be
+// exact conversion (decimal.hpp) to decide. It goes on from the first step's eight bytes and
+// their digit counts (first_digits(p), but for the end, which it finds again: so that all its
+// arguments pass in registers). Out of line, so that the common case stays small enough to be
 // compiled into the loop.
-std::optional<ShortNumber> read_longer_text(const char* p, FirstDigits first, const char* limit,
+std::optional<ShortNumber> read_longer_text(const char* p, std::uint64_t first_bytes,
+                                            int integer_digits, int digits, const char* limit,
                                             bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
@@ -79,7 +81,7 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
       return ShortNumber{with_sign(magnitude, negative), first.end};
     }
   }
-  return read_longer_text(p, first, limit, negative);
+  return read_longer_text(p, first.bytes, first.integer_digits, first.digits, limit, negative);
 }
 
 // The same with the plain test: before `limit`, and not a byte that continues a number.
