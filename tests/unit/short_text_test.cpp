@@ -77,6 +77,19 @@ TEST(ShortCascade, AgreesWithTheBytewiseReaderOnEveryByte) {
       {".", "5 "},
       {"-0", " "},
       {"1234567890123456789", " "},
+      // The longer reader going on from the first eight bytes: seven digits and a point, eight
+      // integer digits and a point, a point among the first eight bytes and then the byte in the
+      // second and in the third load, many zeros first, and inside an exponent after each shape.
+      {"1234567.", "5 "},
+      {"12345678.", "5 "},
+      {"2.3796538", "1 "},
+      {"2.37965389127264", "1 "},
+      {"2.379653891272642738", "1 "},
+      {"0.000000000", "5 "},
+      {"1.5e", "5 "},
+      {"1.5e-", "5 "},
+      {"2.379653891272642738e+", "2 "},
+      {"123456789.5e", "5 "},
   };
   int taken = 0;
   for (const auto& [before, after] : contexts) {
