@@ -90,34 +90,54 @@ bool roundings_to_micros_agree(std::uint32_t bits) {
   return in_integers.integer == in_binary64.integer && in_integers.micros == in_binary64.micros;
 }
 
-// The AVX2 lines' answer text for the value, where the processor runs them: the line of the
-// shortest prompt without its prompt, lead and line end.
-bool vector_line_agrees(std::uint32_t bits, std::string_view expected) {
-#if CONV_BULK_AVX2
-  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  if (!avx2) return true;
-  static constexpr conv::PromptAndLead texts(">");
-  constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
-  const float value = from_bits(bits);
-  char line[conv::PromptAndLead::line_room];
-  const char* const end = conv::put_answer_lines_avx2(&value, 1, texts, line);
-  return std::string_view(line + lead, static_cast<std::size_t>(end - line) - lead - 1) == expected;
-#else
-  (void)bits;
-  (void)expected;
-  return true;
-#endif
-}
-
-bool agrees(std::uint32_t bits) {
-  char expected[exhaustive::reference_text_capacity];
+bool agrees(std::uint32_t bits, char (&expected)[exhaustive::reference_text_capacity],
+            std::size_t& expected_length) {
   char got[conv::max_answer_text];
-  const std::size_t expected_length = exhaustive::reference_answer_text(bits, expected);
+  expected_length = exhaustive::reference_answer_text(bits, expected);
   const std::size_t got_length = conv::write_answer_text(from_bits(bits), got);
   return got_length == expected_length && std::memcmp(got, expected, got_length) == 0 &&
-         (!conv::hardware_binary64 || !rounded_to_micros(bits) ||
-          roundings_to_micros_agree(bits)) &&
-         vector_line_agrees(bits, std::string_view(expected, expected_length));
+         (!conv::hardware_binary64 || !rounded_to_micros(bits) || roundings_to_micros_agree(bits));
+}
+
+// The patterns first, first + stride, ... below end, a block at a time: each one's text and
+// micros as above, and where the processor runs them, the block's AVX2 lines (those of the
+// shortest prompt), each holding the reference's text after its prompt and lead. A block's lines
+// are written in one call, as the bulk path writes them. Returns the lowest wrong pattern, or end.
+std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t stride) {
+  constexpr std::size_t block = 128;
+  for (std::uint64_t block_first = first; block_first < end; block_first += block * stride) {
+    char expected[block][exhaustive::reference_text_capacity];
+    std::size_t expected_length[block];
+    float values[block];
+    std::size_t count = 0;
+    for (std::uint64_t bits = block_first; bits < end && count < block; bits += stride, ++count) {
+      const auto pattern = static_cast<std::uint32_t>(bits);
+      if (!agrees(pattern, expected[count], expected_length[count])) return bits;
+      values[count] = from_bits(pattern);
+    }
+#if CONV_BULK_AVX2
+    static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
+    if (!avx2) continue;
+    static constexpr conv::PromptAndLead texts(">");
+    constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
+    char lines[block * conv::PromptAndLead::line_room];
+    const char* const lines_end = conv::put_answer_lines_avx2(values, count, texts, lines);
+    const char* line = lines;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view text(expected[i], expected_length[i]);
+      const auto room = static_cast<std::size_t>(lines_end - line);
+      if (room < lead + text.size() + 1 || std::string_view(line + lead, text.size()) != text ||
+          line[lead + text.size()] != '\n') {
+        return block_first + i * stride;
+      }
+      line += lead + text.size() + 1;
+    }
+    if (line != lines_end) return block_first + (count - 1) * stride;
+#else
+    (void)values;
+#endif
+  }
+  return end;
 }
 
 void print_micros(const char* way, conv::detail::RoundedToMicros rounded) {
@@ -132,7 +152,7 @@ int main() {
     if (!reference_matches_c_library()) return 1;
     std::printf("the reference agrees with the C library's %%.6f on a sample\n");
   }
-  const exhaustive::SweepResult result = exhaustive::sweep_binary32(agrees);
+  const exhaustive::SweepResult result = exhaustive::sweep_binary32_in_ranges(first_wrong);
   if (result.disagreement != exhaustive::pattern_count) {
     const auto bits = static_cast<std::uint32_t>(result.disagreement);
     std::printf("first disagreement at input 0x%08X: \"%s\", expected \"%s\"\n",

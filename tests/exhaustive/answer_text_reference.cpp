@@ -28,15 +28,17 @@ int used_limbs(const Limbs& x) {
   return used;
 }
 
-// Divides the `used` lowest limbs of x by ten in place and returns the remainder.
-int divide_by_ten(Limbs& x, int used) {
+// Divides the `used` lowest limbs of x by 10^9 in place and returns the remainder: nine digits a
+// division, the digits' arithmetic left to the 32-bit remainder.
+std::uint32_t divide_by_billion(Limbs& x, int used) {
+  constexpr std::uint64_t billion = 1'000'000'000;
   std::uint64_t remainder = 0;
   for (int i = used - 1; i >= 0; --i) {
     const std::uint64_t current = remainder << 32 | x[i];
-    x[i] = static_cast<std::uint32_t>(current / 10);
-    remainder = current % 10;
+    x[i] = static_cast<std::uint32_t>(current / billion);
+    remainder = current % billion;
   }
-  return static_cast<int>(remainder);
+  return static_cast<std::uint32_t>(remainder);
 }
 
 // significand * 2^exponent * 10^6, rounded to an integer, ties to even.
@@ -84,13 +86,18 @@ std::size_t reference_answer_text(std::uint32_t bits, char* out) {
   int used = used_limbs(scaled);
   std::size_t length = 0;
   if (negative && used != 0) out[length++] = '-';
-  // Digits from the last one up, at least seven so that the integer part has one.
+  // Digits from the last one up, nine a division; then the leading zeros of the last group taken
+  // off, down to the seven digits that give the integer part one.
   char reversed[reference_text_capacity];
   std::size_t digits = 0;
-  while (used != 0 || digits < 7) {
-    reversed[digits++] = static_cast<char>('0' + divide_by_ten(scaled, used));
-    if (used != 0 && scaled[used - 1] == 0) --used;
+  while (used != 0) {
+    std::uint32_t group = divide_by_billion(scaled, used);
+    used = used_limbs(scaled);
+    for (int i = 0; i < 9; ++i, group /= 10)
+      reversed[digits++] = static_cast<char>('0' + group % 10);
   }
+  while (digits > 7 && reversed[digits - 1] == '0') --digits;
+  while (digits < 7) reversed[digits++] = '0';
   while (digits > 0) {
     if (digits == 6) out[length++] = '.';
     out[length++] = reversed[--digits];

@@ -1,5 +1,5 @@
 // An answer text worked out another way than the programs' formatter: the whole value times 10^6
-// as one big integer, rounded once, then written digit by digit. Slow and plain, for checking.
+// as one big integer, rounded once, then written by long division. Plain, for checking.
 #pragma once
 
 #include <cstddef>

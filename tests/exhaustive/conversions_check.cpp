@@ -3,6 +3,8 @@
 // only the one chosen here: the choice as the programs make it, the two steps on their own, the
 // one product in integers (which 32-bit x86 takes) wherever it answers, and the bulk path's AVX2
 // one products wherever the processor runs them and they answer.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -32,7 +34,7 @@ struct Answers {
   std::uint32_t chosen;
   std::uint32_t two_steps;
   std::optional<std::uint32_t> one_product_in_integers;
-  std::optional<std::uint32_t> one_products_avx2;  // where the processor runs them
+  std::optional<std::uint32_t> one_products_avx2;  // where the processor runs them and answer
 
   bool agree() const {
     return chosen == x87 && two_steps == x87 &&
@@ -41,41 +43,84 @@ struct Answers {
   }
 };
 
-// The bulk path's AVX2 one product of x, where the processor runs it and it does not decline.
-std::optional<std::uint32_t> one_product_avx2([[maybe_unused]] float x,
-                                              [[maybe_unused]] double factor) {
-#if CONV_BULK_AVX2
-  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  float answer;
-  if (avx2 && conv::one_products_avx2(&x, 1, factor, &answer) == 0) return bits(answer);
-#endif
-  return std::nullopt;
-}
-
 // A program's ways as template arguments, so that each is compiled into the sweep's loop.
 template <float (*x87)(float), float (*chosen)(float), float (*two_steps)(float),
           const conv::x87::Extended& one_product_factor, class Conversion>
-Answers answers(std::uint32_t pattern) {
+Answers answers(std::uint32_t pattern, bool with_avx2) {
   const float x = from_bits(pattern);
-  return {bits(x87(x)), bits(chosen(x)), bits(two_steps(x)),
-          conv::x87::one_product_in_integers(pattern, one_product_factor),
-          one_product_avx2(x, Conversion::one_product_factor)};
+  Answers result{bits(x87(x)), bits(chosen(x)), bits(two_steps(x)),
+                 conv::x87::one_product_in_integers(pattern, one_product_factor), std::nullopt};
+#if CONV_BULK_AVX2
+  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
+  float answer;
+  if (with_avx2 && avx2 &&
+      conv::one_products_avx2(&x, 1, Conversion::one_product_factor, &answer) == 0) {
+    result.one_products_avx2 = bits(answer);
+  }
+#else
+  (void)with_avx2;
+#endif
+  return result;
 }
 
-Answers tesk_answers(std::uint32_t pattern) {
+// Each way of one program for one pattern: with the AVX2 one product on its own where asked (to
+// show a disagreement), without it where the block's call checks it.
+Answers tesk_answers(std::uint32_t pattern, bool with_avx2 = true) {
   return answers<hardware_x87::mils_to_millimetres, tesk::mils_to_millimetres,
                  tesk::mils_to_millimetres_in_steps, conv::x87::millimetres_per_mil,
-                 tesk::MilsToMillimetres>(pattern);
+                 tesk::MilsToMillimetres>(pattern, with_avx2);
 }
 
-Answers varu_answers(std::uint32_t pattern) {
+Answers varu_answers(std::uint32_t pattern, bool with_avx2 = true) {
   return answers<hardware_x87::millimetres_to_mils, varu::millimetres_to_mils,
                  varu::millimetres_to_mils_in_steps, conv::x87::mils_per_millimetre,
-                 varu::MillimetresToMils>(pattern);
+                 varu::MillimetresToMils>(pattern, with_avx2);
 }
 
-bool agrees(std::uint32_t pattern) {
-  return tesk_answers(pattern).agree() && varu_answers(pattern).agree();
+// The bulk path's AVX2 one products of a block of values against the x87's answers, in one call
+// as the bulk path makes it, where the processor runs them: the index of the first one that
+// answers and disagrees, or count.
+template <class Conversion>
+std::size_t first_wrong_avx2([[maybe_unused]] const float* values,
+                             [[maybe_unused]] const std::uint32_t* x87, std::size_t count) {
+#if CONV_BULK_AVX2
+  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
+  if (!avx2) return count;
+  float answers[64];
+  const std::uint64_t declined =
+      conv::one_products_avx2(values, count, Conversion::one_product_factor, answers);
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((declined >> i & 1) == 0 && bits(answers[i]) != x87[i]) return i;
+  }
+#endif
+  return count;
+}
+
+// The patterns first, first + stride, ... below end, a block at a time: every way but the AVX2
+// one products pattern by pattern, those for the whole block. Returns the lowest wrong pattern,
+// or end.
+std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t stride) {
+  constexpr std::size_t block = 64;  // what one call of the AVX2 one products takes
+  for (std::uint64_t block_first = first; block_first < end; block_first += block * stride) {
+    float values[block];
+    std::uint32_t tesk_x87[block];
+    std::uint32_t varu_x87[block];
+    std::size_t count = 0;
+    for (std::uint64_t bits = block_first; bits < end && count < block; bits += stride, ++count) {
+      const auto pattern = static_cast<std::uint32_t>(bits);
+      const Answers tesk = tesk_answers(pattern, false);
+      const Answers varu = varu_answers(pattern, false);
+      if (!tesk.agree() || !varu.agree()) return bits;
+      values[count] = from_bits(pattern);
+      tesk_x87[count] = tesk.x87;
+      varu_x87[count] = varu.x87;
+    }
+    const std::size_t wrong =
+        std::min(first_wrong_avx2<tesk::MilsToMillimetres>(values, tesk_x87, count),
+                 first_wrong_avx2<varu::MillimetresToMils>(values, varu_x87, count));
+    if (wrong < count) return block_first + wrong * stride;
+  }
+  return end;
 }
 
 void print_answers(const char* name, const Answers& answers) {
@@ -110,7 +155,7 @@ int main() {
         "is no reference to compare the conversions with\n");
     return skipped;
   }
-  const exhaustive::SweepResult result = exhaustive::sweep_binary32(agrees);
+  const exhaustive::SweepResult result = exhaustive::sweep_binary32_in_ranges(first_wrong);
   if (result.disagreement != exhaustive::pattern_count) {
     print_disagreement(static_cast<std::uint32_t>(result.disagreement));
   }
