@@ -219,7 +219,9 @@ constexpr auto exact_binary64_powers_of_ten = [] {
     std::int64_t magnitude = 0;
     if (count < 8) {
       if (count == 0 || is_point(digits[count])) return std::nullopt;
-      magnitude = digits_value(bytes, count);
+      // Two digits, as C's %e writes them, without the general conversion's steps.
+      magnitude =
+          count == 2 ? (bytes & 0x0F) * 10 + ((bytes >> 8) & 0x0F) : digits_value(bytes, count);
       p = digits + count;
     } else {
       for (p = digits; is_digit(*p) && p - digits < 10; ++p) {
