@@ -122,13 +122,32 @@ CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block
   return end + 1;
 }
 
-// The lines of up to four answers. With `plain`, the caller knows that there are four lines and
-// that none is the fallback's, so that the lines are placed without a test each.
-template <bool plain>
-CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, const Block& block,
-                                             char* out) {
-  const __m128 answers = _mm_loadu_ps(four);
-  const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), answers);
+// A part of the batch's lines, made in passes over the part, each a short chain of operations for
+// each group of four: M split into H and L; their digits, each line's shuffle and which lines are
+// the fallback's; then the placement. Made in one long chain for each group (and placed at once,
+// where the output position, which the lengths of all the lines before carry, waits for it), a
+// group's operations wait in the processor's queues, which then hold fewer than two groups; in
+// short passes many groups' operations overlap, and the placement only loads, adds the lengths
+// up and stores.
+constexpr std::size_t part_lines = 64;
+
+struct LineParts {
+  std::array<std::uint32_t, part_lines> high;  // H of each line
+  std::array<std::uint32_t, part_lines> low;   // L of each line
+  // Each group of four in the order its two registers hold it: lines 0, 2, 1, 3.
+  std::array<std::array<char, 16>, part_lines> digits;
+  std::array<std::uint64_t, part_lines> shuffle_offsets;
+  std::uint64_t fallback;  // bit i set when line i is the fallback's
+};
+
+// Where line i's bytes are in LineParts::digits: the two low bits of i swapped.
+constexpr std::size_t digits_slot(std::size_t i) {
+  return (i & ~std::size_t{3}) | (i & 1) << 1 | (i >> 1 & 1);
+}
+
+// H and L of lines at to at + 3 from four answers; returns the bits of those of the fallback's.
+CONV_AVX2_TARGET inline unsigned split_four(const float* four, std::size_t at, LineParts& parts) {
+  const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(four));
   // 2^23 and more, or NaN (unordered): the fallback's.
   const auto fallback = static_cast<unsigned>(
       _mm_movemask_ps(_mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ)));
@@ -136,17 +155,30 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m256d millionths = _mm256_sub_pd(
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(magnitudes), _mm256_set1_pd(1e6)), two_52),
       two_52);
-  // A minus (-1 in its lane, 0 otherwise) only before a digit that is not zero.
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i minus = _mm256_and_si256(
-      _mm256_cmpgt_epi64(zero, _mm256_castpd_si256(_mm256_cvtps_pd(answers))),
-      _mm256_castpd_si256(_mm256_cmp_pd(millionths, _mm256_setzero_pd(), _CMP_NEQ_OQ)));
   const __m256d hundred_millions = _mm256_set1_pd(1e8);
   const __m256d high = _mm256_round_pd(_mm256_div_pd(millionths, hundred_millions),
                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   const __m256d low = _mm256_sub_pd(millionths, _mm256_mul_pd(high, hundred_millions));
-  const __m256i high_digits = eight_digits(_mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(high)));
-  const __m256i low_digits = eight_digits(_mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.high.data() + at), _mm256_cvttpd_epi32(high));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(parts.low.data() + at), _mm256_cvttpd_epi32(low));
+  return fallback;
+}
+
+// The digits and shuffles of lines at to at + 3, from their H and L and their answers' signs.
+CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at, LineParts& parts) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i high_values = _mm256_cvtepu32_epi64(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.high.data() + at)));
+  const __m256i low_values = _mm256_cvtepu32_epi64(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.low.data() + at)));
+  // A minus (-1 in its lane, 0 otherwise) only before a digit that is not zero: the sign bit
+  // set, and M = H * 10^8 + L not zero.
+  const __m256i negative =
+      _mm256_cvtepi32_epi64(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(four)), 31));
+  const __m256i minus = _mm256_andnot_si256(
+      _mm256_cmpeq_epi64(_mm256_or_si256(high_values, low_values), zero), negative);
+  const __m256i high_digits = eight_digits(high_values);
+  const __m256i low_digits = eight_digits(low_values);
   // The leading zeros among the integer part's first six digits (bytes 3 to 7 of H's, byte 0 of
   // L's), four at once: those six digits in bytes 0 to 5 of a lane, the first lowest; z = 0xFF
   // where a digit is zero; z + 1 clears the run of 0xFF bytes at the bottom and no byte above it
@@ -160,53 +192,44 @@ CONV_AVX2_TARGET inline char* put_four_lines(const float* four, unsigned lines, 
   const __m256i zeros = _mm256_sad_epu8(
       _mm256_and_si256(leading_zero_digits, _mm256_set1_epi64x(0x0000'0101'0101'0101)), zero);
   // Each line's shuffle and its text's length, by [negative][zeros].
-  std::uint64_t shuffle_offsets[4];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(shuffle_offsets),
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.shuffle_offsets.data() + at),
                       _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 5));
   // Answers 0 and 2 in one register, 1 and 3 in the other, sixteen bytes each.
   const __m256i bases = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_bases.data())));
-  const __m256i even = _mm256_unpacklo_epi64(high_digits, low_digits);
-  const __m256i odd = _mm256_unpackhi_epi64(high_digits, low_digits);
-  const __m256i even_text = _mm256_add_epi8(even, bases);
-  const __m256i odd_text = _mm256_add_epi8(odd, bases);
-  const __m128i line_digits[4] = {
-      _mm256_castsi256_si128(even_text), _mm256_castsi256_si128(odd_text),
-      _mm256_extracti128_si256(even_text, 1), _mm256_extracti128_si256(odd_text, 1)};
-  if (plain || (fallback == 0 && lines == 4)) {
-    for (unsigned i = 0; i < 4; ++i) {
-      out = put_line(line_digits[i], shuffle_offsets[i], block, out);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.digits[at].data()),
+                      _mm256_add_epi8(_mm256_unpacklo_epi64(high_digits, low_digits), bases));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.digits[at + 2].data()),
+                      _mm256_add_epi8(_mm256_unpackhi_epi64(high_digits, low_digits), bases));
+}
+
+CONV_AVX2_TARGET inline char* put_line_of(const LineParts& parts, std::size_t line,
+                                          std::size_t slot, const Block& block, char* out) {
+  return put_line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.digits[slot].data())),
+                  parts.shuffle_offsets[line], block, out);
+}
+
+// The `count` lines of `parts`, the answers of the fallback's from `answers`.
+CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
+                                          std::size_t count, const Block& block, char* out) {
+  std::size_t i = 0;
+  if (parts.fallback == 0) {
+    // Whole groups with no test for the fallback.
+    for (; i + 4 <= count; i += 4) {
+      out = put_line_of(parts, i, i, block, out);
+      out = put_line_of(parts, i + 1, i + 2, block, out);
+      out = put_line_of(parts, i + 2, i + 1, block, out);
+      out = put_line_of(parts, i + 3, i + 3, block, out);
     }
-    return out;
   }
-  for (unsigned i = 0; i < lines; ++i) {
-    if ((fallback >> i & 1) != 0) {
-      out = put_fallback_line(four[i], block, out);
+  for (; i < count; ++i) {
+    if ((parts.fallback >> i & 1) != 0) {
+      out = put_fallback_line(answers[i], block, out);
     } else {
-      out = put_line(line_digits[i], shuffle_offsets[i], block, out);
+      out = put_line_of(parts, i, digits_slot(i), block, out);
     }
   }
   return out;
-}
-
-// Whether none of the first `count` answers (a multiple of eight or of four) is the fallback's:
-// one look at the batch, so that its groups need none.
-CONV_AVX2_TARGET inline bool all_below_fallback(const float* answers, std::size_t count) {
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  const __m256 limit = _mm256_set1_ps(0x1p23f);
-  __m256 fallback = _mm256_setzero_ps();
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256 magnitudes = _mm256_andnot_ps(sign, _mm256_loadu_ps(answers + i));
-    fallback = _mm256_or_ps(fallback, _mm256_cmp_ps(magnitudes, limit, _CMP_NLT_UQ));
-  }
-  bool below = _mm256_testz_ps(fallback, fallback) != 0;
-  if (i < count) {
-    const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(answers + i));
-    const __m128 tail = _mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ);
-    below = below && _mm_testz_ps(tail, tail) != 0;
-  }
-  return below;
 }
 
 }  // namespace
@@ -223,17 +246,22 @@ CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t c
   const Block block{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block_bytes.data())),
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_bytes.data() + 32)),
                     length};
-  const std::size_t whole_groups = count / 4 * 4;
-  std::size_t i = 0;
-  if (all_below_fallback(answers, whole_groups)) {
-    for (; i < whole_groups; i += 4) out = put_four_lines<true>(answers + i, 4, block, out);
-  } else {
-    for (; i < whole_groups; i += 4) out = put_four_lines<false>(answers + i, 4, block, out);
-  }
-  if (i < count) {
+  LineParts parts;
+  for (std::size_t part = 0; part < count; part += part_lines) {
+    const std::size_t lines = count - part < part_lines ? count - part : part_lines;
+    std::uint64_t fallback = 0;
+    const std::size_t whole = lines / 4 * 4;
+    // The last few answers padded with zeros to a group of four.
     float four[4] = {};
-    std::memcpy(four, answers + i, (count - i) * sizeof(float));
-    out = put_four_lines<false>(four, static_cast<unsigned>(count - i), block, out);
+    std::memcpy(four, answers + part + whole, (lines - whole) * sizeof(float));
+    for (std::size_t i = 0; i < whole; i += 4) {
+      fallback |= std::uint64_t{split_four(answers + part + i, i, parts)} << i;
+    }
+    if (whole < lines) fallback |= std::uint64_t{split_four(four, whole, parts)} << whole;
+    for (std::size_t i = 0; i < whole; i += 4) digits_of_four(answers + part + i, i, parts);
+    if (whole < lines) digits_of_four(four, whole, parts);
+    parts.fallback = fallback;
+    out = place_lines(parts, answers + part, lines, block, out);
   }
   return out;
 }
