@@ -201,7 +201,7 @@ constexpr auto exact_binary64_powers_of_ten = [] {
 }
 
 // The text from its second part on, for a significand already taken: the exponent, if any, and
-// the value. Compiled into both callers.
+// the value. Compiled into read_longer_text, once for every shape of significand.
 [[gnu::always_inline]] inline std::optional<ShortNumber> finish_decimal_text(
     const Significand& significand, const char* limit, bool negative) {
   // An exponent, when a digit follows the marker or its sign. Other forms ("1e", "1e+",

@@ -63,11 +63,11 @@ std::optional<ShortNumber> read_longer_text(const char* p, std::uint64_t first_b
                                             bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
-// loop (and an exponent after them), then any plain text by runs (read_longer_text). A text is
-// taken only when the byte after it lies before `limit` and cannot continue the number, so that
-// the general reader would stop there too. `ends_at` is the caller's own form of that test for
-// the first step, which it may know cheaper (the bulk path knows where the text ends); it must
-// accept no more than the test above.
+// loop, then any other plain text (read_longer_text, an exponent after seven digits included),
+// going on from the same first eight bytes. A text is taken only when the byte after it lies
+// before `limit` and cannot continue the number, so that the general reader would stop there too.
+// `ends_at` is the caller's own form of that test for the first step, which it may know cheaper
+// (the bulk path knows where the text ends); it must accept no more than the test above.
 template <class EndTest>
 inline std::optional<ShortNumber> read_short_text(const char* p, const char* limit,
                                                   EndTest ends_at) {
