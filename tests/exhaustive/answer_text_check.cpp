@@ -140,6 +140,21 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
   return end;
 }
 
+#if CONV_BULK_AVX2
+// The AVX2 line of one value, after its prompt and lead, without the line end: a disagreement
+// found only in the block's lines shows here, where the scalar text would print the expected one.
+std::string avx2_line_text(std::uint32_t bits) {
+  static constexpr conv::PromptAndLead texts(">");
+  constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
+  const float value = from_bits(bits);
+  char line[conv::PromptAndLead::line_room];
+  const char* const line_end = conv::put_answer_lines_avx2(&value, 1, texts, line);
+  const auto length = static_cast<std::size_t>(line_end - line);
+  if (length <= lead) return {};
+  return std::string(line + lead, length - lead - 1);
+}
+#endif
+
 void print_micros(const char* way, conv::detail::RoundedToMicros rounded) {
   std::printf("  in %s: %u and %06u micros\n", way, static_cast<unsigned>(rounded.integer),
               static_cast<unsigned>(rounded.micros));
@@ -158,6 +173,11 @@ int main() {
     std::printf("first disagreement at input 0x%08X: \"%s\", expected \"%s\"\n",
                 static_cast<unsigned>(bits), project_text(bits).c_str(),
                 reference_text(bits).c_str());
+#if CONV_BULK_AVX2
+    if (conv::can_run(conv::BulkInstructions::avx2)) {
+      std::printf("  the AVX2 line: \"%s\"\n", avx2_line_text(bits).c_str());
+    }
+#endif
     if (rounded_to_micros(bits)) {
       print_micros("integers", conv::detail::round_to_micros_in_integers(from_bits(bits)));
       print_micros("binary64", conv::detail::round_to_micros_in_binary64(from_bits(bits)));
