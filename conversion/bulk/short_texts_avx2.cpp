@@ -204,35 +204,36 @@ CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size
   return _mm256_testz_si256(found, found) != 0;
 }
 
+// The ends around the group from text i on, for the first group and the last few: an end at 0
+// before the first text, and past the last text the last end on both sides (a length of -1).
+inline void padded_ends(const std::uint32_t* ends, std::size_t count, std::size_t i,
+                        std::uint32_t* padded) {
+  for (std::size_t j = 0; j < 5; ++j) {
+    const std::size_t k = i + j;  // the end before text k, or 0 before the first
+    padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
+  }
+}
+
+// The texts from i on, where i is 0 or, for a batch of more than four, 4 (the first group
+// taken).
 template <bool check_separators>
 CONV_AVX2_TARGET inline std::size_t read_texts(const TextConstants* constants, const char* begin,
                                                const std::uint32_t* ends, std::size_t count,
-                                               float* values) {
-  // The ends around the group from text i on, for the first group and the last few: an end at 0
-  // before the first text, and past the last text the last end on both sides (a length of -1).
-  const auto padded_ends = [ends, count](std::size_t i, std::uint32_t* padded) {
-    for (std::size_t j = 0; j < 5; ++j) {
-      const std::size_t k = i + j;  // the end before text k, or 0 before the first
-      padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
-    }
-  };
-  std::size_t i = 0;
+                                               float* values, std::size_t i) {
   std::uint32_t padded[5];
-  if (count > 4) {
-    // The first group, with the end at 0 before it; then whole groups straight from `ends`.
-    padded_ends(0, padded);
-    for (const std::uint32_t* group = padded; i + 4 <= count; group = ends + i - 1) {
-      const FourTexts four = read_four_texts<check_separators>(*constants, begin, group);
+  if (i != 0) {
+    // Whole groups straight from `ends`.
+    for (; i + 4 <= count; i += 4) {
+      const FourTexts four = read_four_texts<check_separators>(*constants, begin, ends + i - 1);
       _mm_storeu_ps(values + i, four.values);
       // A group that does not stop took all four: the next group's place is known before this
       // group's count is, so its loads need not wait for this group's classification.
       if (four.stops) return i + four.taken;
-      i += 4;
     }
     if (i == count) return i;
   }
   // The last few, or a batch of four texts or fewer.
-  padded_ends(i, padded);
+  padded_ends(ends, count, i, padded);
   const FourTexts four = read_four_texts<check_separators>(*constants, begin, padded);
   float four_values[4];
   _mm_storeu_ps(four_values, four.values);
@@ -248,6 +249,18 @@ CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std:
                                                    std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
+  // A batch of more than four: its first group first, each text's byte before it looked at, so
+  // that a batch whose first texts are of another kind (longer texts, exponents) stops here
+  // without the pass over its bytes below.
+  std::size_t i = 0;
+  if (count > 4) {
+    std::uint32_t padded[5];
+    padded_ends(ends, count, 0, padded);
+    const FourTexts four = read_four_texts<true>(*constants, begin, padded);
+    _mm_storeu_ps(values, four.values);
+    if (four.stops) return four.taken;
+    i = 4;
+  }
   // The byte before each text but the first is a separator, the end of the text before (0x20 or
   // below); the byte before the first is the batch's first. When that one is white space and no
   // byte up to the last end is another control byte, all of them are white space, and one pass
@@ -255,9 +268,9 @@ CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std:
   const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
   if (size >= 32 && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
       no_other_control_bytes(begin, size)) {
-    return read_texts<false>(constants, begin, ends, count, values);
+    return read_texts<false>(constants, begin, ends, count, values, i);
   }
-  return read_texts<true>(constants, begin, ends, count, values);
+  return read_texts<true>(constants, begin, ends, count, values, i);
 }
 
 }  // namespace conv
