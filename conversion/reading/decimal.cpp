@@ -109,8 +109,9 @@ std::uint64_t Decimal::binary64_bits() const {
     }
   } else {
     const int q = static_cast<int>(point) - leading_digits;
-    const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading_, q);
-    if (low && low == decimal_product_to_binary64(leading_ + 1, q)) return *low;
+    if (const std::optional<std::uint64_t> bits = decimal_interval_to_binary64(leading_, q)) {
+      return *bits;
+    }
   }
 
   return exact_binary64_bits();

@@ -78,4 +78,44 @@ inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w,
   return finish(p2, p1 != 0, top, shift);
 }
 
+// The binary64 that every number in [w, w + 1) * 10^q rounds to, for 0 < w < 2^64 (a text cut
+// after its first digits, w those digits); nothing when they may not all round alike, and below
+// the normal range.
+//
+// Why one product of w with T's top word H = t.hi decides for all of them. With w', z, T, d and f
+// as above, each such number is X * 2^(f + q - z) with X in [w' * T, (w' + 2^z) * (T + d)). Since
+// T >= H * 2^64 and T + d < (H + 1) * 2^64, in units of 2^64 X lies in [L, U) with L = w' * H
+// and U = (w' + 2^z) * (H + 1) = L + w' + 2^z + 2^z * H. As w < 2^(64 - z), w' + 2^z <= 2^64,
+// so U <= 2^128 and U - 1 = L + (w' | (2^z - 1)) + 2^z * H (w' has z low zero bits) fits 128
+// bits. L lies in [2^126, 2^128). When U - 1 has L's top bit, all of [L, U) lies in one binade,
+// whose midpoints between binary64 values are multiples of 2^(73 + top): integers here, so one
+// lies in [L, U) exactly when one lies in [L, U - 1]. Rounding to nearest only steps at a
+// midpoint, so there is none there exactly when neither end is one and both round to the same
+// bits; then every X rounds to them, with no tie to break.
+inline std::optional<std::uint64_t> decimal_interval_to_binary64(std::uint64_t w, int q) {
+  // (w + 1) * 10^q <= 2^64 * 10^-343 < 2^-1075: to +0.
+  if (q < min_tabled_power_of_five) return 0;
+  if (q > max_tabled_power_of_five) return Binary64::infinity;
+  const int z = std::countl_zero(w);
+  const std::uint64_t normalized = w << z;
+  const std::uint64_t h = power_of_five_128(q).hi;
+  const U128 low_end = multiply_64x64(normalized, h);
+  const U128 scaled_h = z == 0 ? U128{0, h} : U128{h >> (64 - z), h << z};
+  const U128 high_end =
+      add(add(low_end, U128{0, normalized | ((std::uint64_t{1} << z) - 1)}), scaled_h);
+  const int top = static_cast<int>(low_end.hi >> 63);
+  if (static_cast<int>(high_end.hi >> 63) != top) return std::nullopt;
+  const int shift = 10 + top;
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  const std::uint64_t dropped = (half << 1) - 1;
+  const auto is_midpoint = [&](U128 x) { return (x.hi & dropped) == half && x.lo == 0; };
+  if (is_midpoint(low_end) || is_midpoint(high_end)) return std::nullopt;
+  const std::uint64_t kept = shift_right_rounded(low_end.hi, shift, low_end.lo != 0);
+  if (kept != shift_right_rounded(high_end.hi, shift, high_end.lo != 0)) return std::nullopt;
+  const int exponent = 190 + top + power_of_five_exponent(q) + q - z;
+  if (exponent < Binary64::min_exponent) return std::nullopt;
+  if (exponent > Binary64::max_exponent) return Binary64::infinity;
+  return pack<Binary64>(exponent, kept);
+}
+
 }  // namespace conv

@@ -251,9 +251,9 @@ constexpr auto exact_binary64_powers_of_ten = [] {
   if (leading.w == 0) return ShortNumber{with_sign(0.0f, negative), p};
   if (leading.all) return exact_value_out_of_line(leading.w, exponent + leading.place, p, negative);
   const int q = clamped_exponent(exponent + leading.place);
-  const std::optional<std::uint64_t> low = decimal_product_to_binary64(leading.w, q);
-  if (!low || low != decimal_product_to_binary64(leading.w + 1, q)) return std::nullopt;
-  return ShortNumber{signed_binary32(*low, negative), p};
+  const std::optional<std::uint64_t> bits = decimal_interval_to_binary64(leading.w, q);
+  if (!bits) return std::nullopt;
+  return ShortNumber{signed_binary32(*bits, negative), p};
 }
 
 // The significand at p, from its first eight bytes, when it has digits.

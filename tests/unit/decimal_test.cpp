@@ -498,6 +498,43 @@ TEST(DecimalProduct, AgreesWithTheExactPathOnEveryPowerOfTen) {
   EXPECT_GT(answered, asked * 9 / 10);
 }
 
+// A text cut after its first digits w lies in [w, w + 1) * 10^q: where the interval's product
+// answers, the exact path gives that answer at both ends of it and within it, for every power of
+// ten in range; and it declines about as rarely as one product of each end would disagree.
+TEST(DecimalInterval, AgreesWithTheExactPathAcrossTheIntervalOnEveryPowerOfTen) {
+  std::mt19937_64 random(29);
+  std::vector<std::uint64_t> significands = {1,
+                                             9,
+                                             1000000000000000000u,
+                                             1152921504606846975u,  // 2^60 - 1: w + 1 a power of 2
+                                             9223372036854775807u,  // 2^63 - 1
+                                             9223372036854775808u,  // 2^63
+                                             9999999999999999999u,
+                                             18446744073709551614u};  // 2^64 - 2
+  for (int i = 0; i < 8; ++i) {
+    significands.push_back(1000000000000000000u + random() % 9000000000000000000u);
+  }
+  int answered = 0;
+  int pairs_agreeing = 0;
+  for (int q = -350; q <= 320; ++q) {
+    for (const std::uint64_t w : significands) {
+      const std::optional<std::uint64_t> low = decimal_product_to_binary64(w, q);
+      if (low && low == decimal_product_to_binary64(w + 1, q)) ++pairs_agreeing;
+      const std::optional<std::uint64_t> bits = decimal_interval_to_binary64(w, q);
+      if (!bits) continue;
+      ++answered;
+      const std::string digits = std::to_string(w);
+      for (const std::string& text :
+           {digits + "e" + std::to_string(q), digits + "5e" + std::to_string(q - 1),
+            digits + "0000000000000000000001e" + std::to_string(q - 22),
+            digits + "9999999999999999999999e" + std::to_string(q - 22)}) {
+        ASSERT_EQ(*bits, decimal_of(text).exact_binary64_bits()) << text;
+      }
+    }
+  }
+  EXPECT_GT(answered, pairs_agreeing * 95 / 100);
+}
+
 // Texts just around midpoints, where one rounding decides: for every binade of binary64 and of
 // binary32, a few midpoints written exactly, cut to 17, 19, 20 and 25 digits (at or below the
 // midpoint) and one unit above that, and the exact text a little above and below. The quick
