@@ -10,7 +10,7 @@
 // - L = M - H * 10^8 exactly: H * 10^8 <= M < 2^43 is exact, and so is the difference.
 //
 // H < 10^5 and L < 10^8 each give eight digits in a 64-bit lane (eight_digits below); side by
-// side they are M's digits with three leading zeros, in sixteen bytes. One byte shuffle, chosen by
+// side they are M's digits and three zero digits, in sixteen bytes. One byte shuffle, chosen by
 // the count of leading zeros in the integer part and by the sign, puts the sign, the integer
 // digits, the point, the six decimals and the line end in place. Answers of 2^23 and more, the
 // infinities and NaN take the answer text's own fallback.
@@ -27,49 +27,70 @@
 namespace conv {
 namespace {
 
-// v < 10^8 in each 64-bit lane as its eight digits, one a byte, the first lowest. Each split is a
-// multiply-shift that divides exactly in its range:
-// - v / 10^4 = (v * 109951163) >> 40: 109951163 = 2^40 / 10^4 + 0.2224, whose excess adds less
-//   than 10^8 * 0.2224 / 2^40 < 2.1e-5 to a quotient whose fraction is at most 0.9999;
-// - x / 100 = (x * 5243) >> 19 for x < 10^4: the excess 0.12 adds less than 0.0023 to a fraction
-//   of at most 0.99;
-// - y / 10 = (y * 6554) >> 16 for y < 100: the excess 0.4 adds less than 0.0007 to a fraction of
-//   at most 0.9.
-CONV_AVX2_TARGET inline __m256i eight_digits(__m256i v) {
-  // The multipliers by 100 and by 10 kept as multiplications: seen as constants, they would be
-  // turned into shift-and-add sequences, which crowd the vector shift units.
-  __m256i hundred = _mm256_set1_epi16(100);
-  __m256i ten = _mm256_set1_epi16(10);
-  __asm__("" : "+x"(hundred), "+x"(ten));
-  const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(109951163)), 40);
-  const __m256i low = _mm256_sub_epi64(v, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
-  // Four digits in each 32-bit half (in its low 16 bits), the higher four first.
-  const __m256i fours = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
-  const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, _mm256_set1_epi32(5243)), 3);
-  const __m256i pairs = _mm256_or_si256(
-      hundreds,
-      _mm256_slli_epi32(_mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, hundred)), 16));
-  const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
-  return _mm256_or_si256(
-      tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, ten)), 8));
+// The multipliers of eight_digits, made once a call and hidden from the compiler, which would
+// otherwise turn the multiplications by 2^16 - 100 and 2^8 - 10 into shift-and-add sequences that
+// crowd the vector shift units.
+struct DigitMultipliers {
+  __m256i hundreds_step;  // 2^16 - 100 in each 32-bit lane
+  __m256i tens_step;      // 2^8 - 10 in each 16-bit lane
+};
+
+CONV_AVX2_TARGET inline DigitMultipliers hidden_digit_multipliers() {
+  DigitMultipliers multipliers{_mm256_set1_epi32(65536 - 100), _mm256_set1_epi16(256 - 10)};
+  __asm__("" : "+x"(multipliers.hundreds_step), "+x"(multipliers.tens_step));
+  return multipliers;
 }
 
-// The sixteen bytes of one answer: M's digits in bytes 3 to 15 (bytes 0 to 2 are zero digits),
-// made ASCII, with the point, the line end and the minus sign in bytes 0, 1 and 2 for the shuffle.
-constexpr std::array<char, 16> byte_bases = {'.', '\n', '-', '0', '0', '0', '0', '0',
-                                             '0', '0',  '0', '0', '0', '0', '0', '0'};
+// v < 10^8 in each 64-bit lane as its eight digits, one a byte, byte i the digit of 10^i. Each
+// step splits a value q * d + r (r < d) in place as q * 2^b + r, which is q * (2^b - d) added to
+// the value, where q comes from a multiply-shift that divides exactly in its range:
+// - v / 10^4 = (v * 109951163) >> 40: 109951163 = 2^40 / 10^4 + 0.2224, whose excess adds less
+//   than 10^8 * 0.2224 / 2^40 < 2.1e-5 to a quotient whose fraction is at most 0.9999; the lane
+//   becomes its two halves of 32 bits, each below 10^4;
+// - x / 100 = (x * 5243) >> 19 for x < 10^4: the excess 0.12 adds less than 0.0023 to a fraction
+//   of at most 0.99; each half becomes two 16-bit halves below 100;
+// - y / 10 = (y * 6554) >> 16 for y < 100: the excess 0.4 adds less than 0.0007 to a fraction of
+//   at most 0.9; each half becomes two bytes below 10.
+// No step carries across its halves: each remainder is below its 2^b.
+CONV_AVX2_TARGET inline __m256i eight_digits(__m256i v, const DigitMultipliers& multipliers) {
+  const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(109951163)), 40);
+  const __m256i fours =
+      _mm256_add_epi64(v, _mm256_mul_epu32(high, _mm256_set1_epi64x((1LL << 32) - 10000)));
+  // In each 32-bit half the 16 bits above the value are zero, and so is their product.
+  const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, _mm256_set1_epi16(5243)), 3);
+  const __m256i pairs =
+      _mm256_add_epi32(fours, _mm256_mullo_epi32(hundreds, multipliers.hundreds_step));
+  const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
+  return _mm256_add_epi16(pairs, _mm256_mullo_epi16(tens, multipliers.tens_step));
+}
 
-// A line's shuffle and the length of its text, side by side, so that one index finds both.
+// The sixteen bytes of one answer: H's eight digits then L's, each eight with the digit of 10^i
+// in byte i, so that byte 8 + j holds M's digit of 10^j for j < 8 and byte j - 8 the one of 10^j
+// for j from 8 to 12. Bytes 5 to 7 are zero digits (H < 10^5): there the bases put the point, the
+// line end and the minus sign for the shuffle; every other byte is made ASCII.
+constexpr std::array<char, 16> byte_bases = {'0', '0', '0', '0', '0', '.', '\n', '-',
+                                             '0', '0', '0', '0', '0', '0', '0',  '0'};
+constexpr char point_byte = 5;
+constexpr char line_end_byte = 6;
+constexpr char minus_byte = 7;
+
+// Where M's digit of 10^j is among the sixteen bytes.
+constexpr char digit_byte(int j) {
+  return static_cast<char>(j < 8 ? j + 8 : j - 8);
+}
+
+// A line's shuffle and the length of its text, side by side, so that one address finds both.
 struct LineShuffle {
   std::array<char, 16> shuffle;
   std::uint64_t length;
   std::uint64_t unused;  // a power of two in size, so that the index is a shift
 };
-static_assert(sizeof(LineShuffle) == 32);
+constexpr int line_shuffle_shift = 5;
+static_assert(sizeof(LineShuffle) == std::size_t{1} << line_shuffle_shift);
 
-// Shuffles by [negative][leading zeros]: the sign (byte 2) when negative, the integer digits from
-// byte 3 + leading zeros to byte 9, the point (byte 0), the decimals (bytes 10 to 15), the line
-// end (byte 1); the rest zero. The text is 15 + negative - leading zeros bytes long.
+// Shuffles by [negative][leading zeros]: the minus when negative, the integer digits (10^12 to
+// 10^6) less the leading zeros, the point, the decimals (10^5 to 10^0), the line end; the rest
+// zero. The text is 15 + negative - leading zeros bytes long.
 constexpr int max_leading_zeros = 6;
 constexpr auto line_shuffles = [] {
   // Eight a sign, so that the index is negative * 8 + zeros.
@@ -80,11 +101,11 @@ constexpr auto line_shuffles = [] {
       line.length = static_cast<std::uint64_t>(15 + negative - zeros);
       auto& shuffle = line.shuffle;
       std::size_t at = 0;
-      if (negative != 0) shuffle[at++] = 2;
-      for (int byte = 3 + zeros; byte <= 9; ++byte) shuffle[at++] = static_cast<char>(byte);
-      shuffle[at++] = 0;
-      for (int byte = 10; byte <= 15; ++byte) shuffle[at++] = static_cast<char>(byte);
-      shuffle[at++] = 1;
+      if (negative != 0) shuffle[at++] = minus_byte;
+      for (int j = 12 - zeros; j >= 6; --j) shuffle[at++] = digit_byte(j);
+      shuffle[at++] = point_byte;
+      for (int j = 5; j >= 0; --j) shuffle[at++] = digit_byte(j);
+      shuffle[at++] = line_end_byte;
       while (at < 16) shuffle[at++] = static_cast<char>(0x80);
     }
   }
@@ -103,13 +124,11 @@ CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out)
   return out + block.length;
 }
 
-// One answer line below 2^23 from its sixteen digit bytes and the place of its LineShuffle in
-// line_shuffles (in bytes).
-CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uint64_t shuffle_offset,
+// One answer line below 2^23 from its sixteen digit bytes and the address of its LineShuffle.
+CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uintptr_t shuffle_address,
                                        const Block& block, char* out) {
   char* const text = put_prompt_and_lead(block, out);
-  const auto& line = *reinterpret_cast<const LineShuffle*>(
-      reinterpret_cast<const char*>(line_shuffles.data()) + shuffle_offset);
+  const auto& line = *reinterpret_cast<const LineShuffle*>(shuffle_address);
   const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.shuffle.data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
   return text + line.length;
@@ -136,7 +155,7 @@ struct LineParts {
   std::array<std::uint32_t, part_lines> low;   // L of each line
   // Each group of four in the order its two registers hold it: lines 0, 2, 1, 3.
   std::array<std::array<char, 16>, part_lines> digits;
-  std::array<std::uint64_t, part_lines> shuffle_offsets;
+  std::array<std::uintptr_t, part_lines> shuffle_addresses;  // of each line's LineShuffle
   std::uint64_t fallback;  // bit i set when line i is the fallback's
 };
 
@@ -164,8 +183,27 @@ CONV_AVX2_TARGET inline unsigned split_four(const float* four, std::size_t at, L
   return fallback;
 }
 
+// Bytes 0 to 5 of each 64-bit lane: the first six integer digits (10^12 to 10^7) of line 0 from
+// the register of lines 0 and 2, or of line 2 from its upper half; zero elsewhere. The same bytes
+// of lines 1 and 3 go to bytes 8 to 13 of each half, so that the two registers' picks, or-ed,
+// hold lines 0 to 3 in the four lanes.
+constexpr auto first_integer_digits = [] {
+  std::array<std::array<char, 32>, 2> picks{};
+  for (auto& pick : picks) pick.fill(static_cast<char>(0x80));
+  for (std::size_t half = 0; half < 2; ++half) {
+    for (std::size_t k = 0; k < 6; ++k) {
+      const char byte = digit_byte(12 - static_cast<int>(k));
+      picks[0][16 * half + k] = byte;
+      picks[1][16 * half + 8 + k] = byte;
+    }
+  }
+  return picks;
+}();
+
 // The digits and shuffles of lines at to at + 3, from their H and L and their answers' signs.
-CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at, LineParts& parts) {
+CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
+                                            const DigitMultipliers& multipliers,
+                                            __m256i shuffles_address, LineParts& parts) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i high_values = _mm256_cvtepu32_epi64(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.high.data() + at)));
@@ -177,36 +215,43 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at, L
       _mm256_cvtepi32_epi64(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(four)), 31));
   const __m256i minus = _mm256_andnot_si256(
       _mm256_cmpeq_epi64(_mm256_or_si256(high_values, low_values), zero), negative);
-  const __m256i high_digits = eight_digits(high_values);
-  const __m256i low_digits = eight_digits(low_values);
-  // The leading zeros among the integer part's first six digits (bytes 3 to 7 of H's, byte 0 of
-  // L's), four at once: those six digits in bytes 0 to 5 of a lane, the first lowest; z = 0xFF
-  // where a digit is zero; z + 1 clears the run of 0xFF bytes at the bottom and no byte above it
-  // changes but the first, from 0x00 to 0x01, so that z & ~(z + 1) is that run alone. Its bytes
-  // among the six, counted, are the leading zeros.
+  const __m256i high_digits = eight_digits(high_values, multipliers);
+  const __m256i low_digits = eight_digits(low_values, multipliers);
+  // Answers 0 and 2 in one register, 1 and 3 in the other, sixteen bytes each.
+  const __m256i even = _mm256_unpacklo_epi64(high_digits, low_digits);
+  const __m256i odd = _mm256_unpackhi_epi64(high_digits, low_digits);
+  // The leading zeros among the integer part's first six digits, four at once: those six digits
+  // in bytes 0 to 5 of a lane, the first lowest; z = 0xFF where a digit is zero; z + 1 clears the
+  // run of 0xFF bytes at the bottom and no byte above it changes but the first, from 0x00 to 0x01,
+  // so that z & ~(z + 1) is that run alone. Its bytes among the six, counted, are the leading
+  // zeros.
   const __m256i integer_digits =
-      _mm256_or_si256(_mm256_srli_epi64(high_digits, 24), _mm256_slli_epi64(low_digits, 40));
+      _mm256_or_si256(_mm256_shuffle_epi8(even, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                                    first_integer_digits[0].data()))),
+                      _mm256_shuffle_epi8(odd, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                                   first_integer_digits[1].data()))));
   const __m256i zero_digits = _mm256_cmpeq_epi8(integer_digits, zero);
   const __m256i leading_zero_digits =
       _mm256_andnot_si256(_mm256_add_epi64(zero_digits, _mm256_set1_epi64x(1)), zero_digits);
   const __m256i zeros = _mm256_sad_epu8(
       _mm256_and_si256(leading_zero_digits, _mm256_set1_epi64x(0x0000'0101'0101'0101)), zero);
-  // Each line's shuffle and its text's length, by [negative][zeros].
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.shuffle_offsets.data() + at),
-                      _mm256_slli_epi64(_mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3)), 5));
-  // Answers 0 and 2 in one register, 1 and 3 in the other, sixteen bytes each.
+  // Each line's LineShuffle, at [negative][zeros].
+  const __m256i index = _mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(parts.shuffle_addresses.data() + at),
+      _mm256_add_epi64(shuffles_address, _mm256_slli_epi64(index, line_shuffle_shift)));
   const __m256i bases = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_bases.data())));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.digits[at].data()),
-                      _mm256_add_epi8(_mm256_unpacklo_epi64(high_digits, low_digits), bases));
+                      _mm256_add_epi8(even, bases));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.digits[at + 2].data()),
-                      _mm256_add_epi8(_mm256_unpackhi_epi64(high_digits, low_digits), bases));
+                      _mm256_add_epi8(odd, bases));
 }
 
 CONV_AVX2_TARGET inline char* put_line_of(const LineParts& parts, std::size_t line,
                                           std::size_t slot, const Block& block, char* out) {
   return put_line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.digits[slot].data())),
-                  parts.shuffle_offsets[line], block, out);
+                  parts.shuffle_addresses[line], block, out);
 }
 
 // The `count` lines of `parts`, the answers of the fallback's from `answers`.
@@ -246,22 +291,30 @@ CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t c
   const Block block{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block_bytes.data())),
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_bytes.data() + 32)),
                     length};
+  const DigitMultipliers multipliers = hidden_digit_multipliers();
+  const __m256i shuffles_address = _mm256_set1_epi64x(
+      static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
   LineParts parts;
   for (std::size_t part = 0; part < count; part += part_lines) {
+    const float* const part_answers = answers + part;
     const std::size_t lines = count - part < part_lines ? count - part : part_lines;
-    std::uint64_t fallback = 0;
     const std::size_t whole = lines / 4 * 4;
-    // The last few answers padded with zeros to a group of four.
-    float four[4] = {};
-    std::memcpy(four, answers + part + whole, (lines - whole) * sizeof(float));
+    std::uint64_t fallback = 0;
     for (std::size_t i = 0; i < whole; i += 4) {
-      fallback |= std::uint64_t{split_four(answers + part + i, i, parts)} << i;
+      fallback |= std::uint64_t{split_four(part_answers + i, i, parts)} << i;
     }
-    if (whole < lines) fallback |= std::uint64_t{split_four(four, whole, parts)} << whole;
-    for (std::size_t i = 0; i < whole; i += 4) digits_of_four(answers + part + i, i, parts);
-    if (whole < lines) digits_of_four(four, whole, parts);
+    for (std::size_t i = 0; i < whole; i += 4) {
+      digits_of_four(part_answers + i, i, multipliers, shuffles_address, parts);
+    }
+    if (whole < lines) {
+      // The last few answers padded with zeros to a group of four.
+      float four[4] = {};
+      std::memcpy(four, part_answers + whole, (lines - whole) * sizeof(float));
+      fallback |= std::uint64_t{split_four(four, whole, parts)} << whole;
+      digits_of_four(four, whole, multipliers, shuffles_address, parts);
+    }
     parts.fallback = fallback;
-    out = place_lines(parts, answers + part, lines, block, out);
+    out = place_lines(parts, part_answers, lines, block, out);
   }
   return out;
 }
