@@ -79,14 +79,12 @@ constexpr char digit_byte(int j) {
   return static_cast<char>(j < 8 ? j + 8 : j - 8);
 }
 
-// A line's shuffle and the length of its text, side by side, so that one address finds both.
-struct LineShuffle {
+// A line's shuffle and the length of its text, side by side, so that one address finds both;
+// aligned to its size, so that each lies in one cache line.
+struct alignas(32) LineShuffle {
   std::array<char, 16> shuffle;
   std::uint64_t length;
-  std::uint64_t unused;  // a power of two in size, so that the index is a shift
 };
-constexpr int line_shuffle_shift = 5;
-static_assert(sizeof(LineShuffle) == std::size_t{1} << line_shuffle_shift);
 
 // Shuffles by [negative][leading zeros]: the minus when negative, the integer digits (10^12 to
 // 10^6) less the leading zeros, the point, the decimals (10^5 to 10^0), the line end; the rest
@@ -164,12 +162,26 @@ constexpr std::size_t digits_slot(std::size_t i) {
   return (i & ~std::size_t{3}) | (i & 1) << 1 | (i >> 1 & 1);
 }
 
-// H and L of lines at to at + 3 from four answers; returns the bits of those of the fallback's.
-CONV_AVX2_TARGET inline unsigned split_four(const float* four, std::size_t at, LineParts& parts) {
+// Where |a| >= 2^23 or a is NaN (unordered), the answer text's fallback makes the line.
+CONV_AVX2_TARGET inline __m128 fallback_lanes(__m128 magnitudes) {
+  return _mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ);
+}
+
+// Bit i set when line i of the `count` is the fallback's.
+CONV_AVX2_TARGET inline std::uint64_t fallback_bits(const float* answers, std::size_t count) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ss(answers[i]));
+    bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(fallback_lanes(magnitude)) & 1)}
+            << i;
+  }
+  return bits;
+}
+
+// H and L of lines at to at + 3 from four answers; returns the fallback's lanes among them.
+CONV_AVX2_TARGET inline __m128 split_four(const float* four, std::size_t at, LineParts& parts) {
   const __m128 magnitudes = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_loadu_ps(four));
-  // 2^23 and more, or NaN (unordered): the fallback's.
-  const auto fallback = static_cast<unsigned>(
-      _mm_movemask_ps(_mm_cmp_ps(magnitudes, _mm_set1_ps(0x1p23f), _CMP_NLT_UQ)));
+  const __m128 fallback = fallback_lanes(magnitudes);
   const __m256d two_52 = _mm256_set1_pd(0x1p52);
   const __m256d millionths = _mm256_sub_pd(
       _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(magnitudes), _mm256_set1_pd(1e6)), two_52),
@@ -209,12 +221,12 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.high.data() + at)));
   const __m256i low_values = _mm256_cvtepu32_epi64(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.low.data() + at)));
-  // A minus (-1 in its lane, 0 otherwise) only before a digit that is not zero: the sign bit
-  // set, and M = H * 10^8 + L not zero.
-  const __m256i negative =
-      _mm256_cvtepi32_epi64(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(four)), 31));
-  const __m256i minus = _mm256_andnot_si256(
-      _mm256_cmpeq_epi64(_mm256_or_si256(high_values, low_values), zero), negative);
+  // A minus (-1 in its lane, 0 otherwise) only before a digit that is not zero: M =
+  // round(|a| * 10^6), ties to even, is 1 or more exactly where |a| * 10^6 > 1/2, i.e. where
+  // |a| > 5 * 10^-7, and since 5 * 10^-7 is no binary32, where |a| is above the one just below it;
+  // so where a < -that. A NaN is the fallback's, whatever its lane holds here.
+  const __m256i minus = _mm256_cvtepi32_epi64(
+      _mm_castps_si128(_mm_cmp_ps(_mm_loadu_ps(four), _mm_set1_ps(-0x1.0c6f7ap-21f), _CMP_LT_OQ)));
   const __m256i high_digits = eight_digits(high_values, multipliers);
   const __m256i low_digits = eight_digits(low_values, multipliers);
   // Answers 0 and 2 in one register, 1 and 3 in the other, sixteen bytes each.
@@ -223,8 +235,8 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
   // The leading zeros among the integer part's first six digits, four at once: those six digits
   // in bytes 0 to 5 of a lane, the first lowest; z = 0xFF where a digit is zero; z + 1 clears the
   // run of 0xFF bytes at the bottom and no byte above it changes but the first, from 0x00 to 0x01,
-  // so that z & ~(z + 1) is that run alone. Its bytes among the six, counted, are the leading
-  // zeros.
+  // so that z & ~(z + 1) is that run alone. Its bytes among the six, each counted as the size of
+  // a LineShuffle, are the leading zeros' place in line_shuffles.
   const __m256i integer_digits =
       _mm256_or_si256(_mm256_shuffle_epi8(even, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
                                                     first_integer_digits[0].data()))),
@@ -233,13 +245,16 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
   const __m256i zero_digits = _mm256_cmpeq_epi8(integer_digits, zero);
   const __m256i leading_zero_digits =
       _mm256_andnot_si256(_mm256_add_epi64(zero_digits, _mm256_set1_epi64x(1)), zero_digits);
-  const __m256i zeros = _mm256_sad_epu8(
-      _mm256_and_si256(leading_zero_digits, _mm256_set1_epi64x(0x0000'0101'0101'0101)), zero);
+  static_assert(max_leading_zeros * sizeof(LineShuffle) < 256);
+  const __m256i zeros_place = _mm256_sad_epu8(
+      _mm256_and_si256(leading_zero_digits,
+                       _mm256_set1_epi64x(0x0000'0101'0101'0101 * sizeof(LineShuffle))),
+      zero);
   // Each line's LineShuffle, at [negative][zeros].
-  const __m256i index = _mm256_sub_epi64(zeros, _mm256_slli_epi64(minus, 3));
+  const __m256i sign_place = _mm256_and_si256(minus, _mm256_set1_epi64x(sizeof(line_shuffles[0])));
   _mm256_storeu_si256(
       reinterpret_cast<__m256i*>(parts.shuffle_addresses.data() + at),
-      _mm256_add_epi64(shuffles_address, _mm256_slli_epi64(index, line_shuffle_shift)));
+      _mm256_add_epi64(_mm256_add_epi64(shuffles_address, sign_place), zeros_place));
   const __m256i bases = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_bases.data())));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts.digits[at].data()),
@@ -299,21 +314,21 @@ CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t c
     const float* const part_answers = answers + part;
     const std::size_t lines = count - part < part_lines ? count - part : part_lines;
     const std::size_t whole = lines / 4 * 4;
-    std::uint64_t fallback = 0;
+    __m128 fallback = _mm_setzero_ps();
     for (std::size_t i = 0; i < whole; i += 4) {
-      fallback |= std::uint64_t{split_four(part_answers + i, i, parts)} << i;
+      fallback = _mm_or_ps(fallback, split_four(part_answers + i, i, parts));
     }
     for (std::size_t i = 0; i < whole; i += 4) {
       digits_of_four(part_answers + i, i, multipliers, shuffles_address, parts);
     }
     if (whole < lines) {
-      // The last few answers padded with zeros to a group of four.
+      // The last few answers padded with zeros (never the fallback's) to a group of four.
       float four[4] = {};
       std::memcpy(four, part_answers + whole, (lines - whole) * sizeof(float));
-      fallback |= std::uint64_t{split_four(four, whole, parts)} << whole;
+      fallback = _mm_or_ps(fallback, split_four(four, whole, parts));
       digits_of_four(four, whole, multipliers, shuffles_address, parts);
     }
-    parts.fallback = fallback;
+    parts.fallback = _mm_movemask_ps(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
     out = place_lines(parts, part_answers, lines, block, out);
   }
   return out;
