@@ -79,11 +79,13 @@ constexpr char digit_byte(int j) {
   return static_cast<char>(j < 8 ? j + 8 : j - 8);
 }
 
-// A line's shuffle and the length of its text, side by side, so that one address finds both;
-// aligned to its size, so that each lies in one cache line.
-struct alignas(32) LineShuffle {
+// A line's shuffle and the length of its text, side by side, so that one address finds both.
+// Not aligned to its size: aligned, it moved the constants after it and the loops' code, and
+// the whole program ran 25% slower on a Zen 5.
+struct LineShuffle {
   std::array<char, 16> shuffle;
   std::uint64_t length;
+  std::uint64_t unused;  // 32 bytes in all
 };
 
 // Shuffles by [negative][leading zeros]: the minus when negative, the integer digits (10^12 to
