@@ -1,10 +1,11 @@
 // Each lane does what one_product_in_binary64 does for one value, with the same operations in
 // the same order, so the same proof holds lane by lane: the value widened to binary64 (exact), one
 // multiplication rounded once to nearest, and the conversion to binary32 rounded to nearest; the
-// test reads the same bits of the product. The unsigned comparisons of that test become signed
-// ones here (AVX2 compares 64-bit lanes only as signed numbers), which is exact because both
-// sides are small: the dropped bits less (half - margin) lie in (-2^28, 2^28 + margin], and the
-// exponent field less the lowest field in [-897, 1150].
+// test reads the same bits of the product. AVX2 compares 64-bit lanes only as signed numbers; an
+// unsigned u <= c is the signed u - 2^63 <= c - 2^63 (subtracting 2^63 modulo 2^64 flips the top
+// bit, which maps the unsigned order onto the signed one), and the 2^63 is folded into the
+// constant that the test subtracts anyway, so each unsigned comparison stays one subtraction and
+// one compare.
 #include "conversion/bulk/one_products_avx2.hpp"
 
 #if CONV_BULK_AVX2
@@ -24,25 +25,29 @@ constexpr long long half = 1LL << 28;
 constexpr long long margin = 16;
 constexpr long long lowest_field = Binary64::bias + Binary32::min_exponent;
 constexpr long long binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+// 2^63 as a 64-bit lane, and x - 2^63 for x in [0, 2^63) (in the two's complement wrap-around).
+constexpr long long top_bit = static_cast<long long>(0x8000'0000'0000'0000ULL);
+constexpr long long less_top_bit(long long x) {
+  return x + top_bit;
+}
 
 // Four products into `answers`; returns the bits of the lanes declined.
 CONV_AVX2_TARGET inline unsigned four_products(const float* values, __m256d factor,
                                                float* answers) {
   const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(values)), factor);
   const __m256i bits = _mm256_castpd_si256(product);
-  // Declined when dropped - (half - margin) lies in [0, 2 * margin].
-  const __m256i near_half = _mm256_sub_epi64(
-      _mm256_and_si256(bits, _mm256_set1_epi64x(dropped_mask)), _mm256_set1_epi64x(half - margin));
+  // Declined when dropped - (half - margin) <= 2 * margin, unsigned.
+  const __m256i near_half =
+      _mm256_sub_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(dropped_mask)),
+                       _mm256_set1_epi64x(less_top_bit(half - margin)));
   const __m256i near_tie =
-      _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), near_half),
-                          _mm256_cmpgt_epi64(_mm256_set1_epi64x(2 * margin + 1), near_half));
-  // Declined when field - lowest_field lies outside [0, binades).
+      _mm256_cmpgt_epi64(_mm256_set1_epi64x(less_top_bit(2 * margin + 1)), near_half);
+  // Declined when field - lowest_field >= binades, unsigned.
   const __m256i binade =
       _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF)),
-                       _mm256_set1_epi64x(lowest_field));
+                       _mm256_set1_epi64x(less_top_bit(lowest_field)));
   const __m256i out_of_range =
-      _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), binade),
-                      _mm256_cmpgt_epi64(binade, _mm256_set1_epi64x(binades - 1)));
+      _mm256_cmpgt_epi64(binade, _mm256_set1_epi64x(less_top_bit(binades - 1)));
   _mm_storeu_ps(answers, _mm256_cvtpd_ps(product));
   return static_cast<unsigned>(
       _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(near_tie, out_of_range))));
