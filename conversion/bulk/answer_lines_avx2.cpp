@@ -276,12 +276,14 @@ CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* a
                                           std::size_t count, const Block& block, char* out) {
   std::size_t i = 0;
   if (parts.fallback == 0) {
-    // Whole groups with no test for the fallback.
-    for (; i + 4 <= count; i += 4) {
-      out = put_line_of(parts, i, i, block, out);
-      out = put_line_of(parts, i + 1, i + 2, block, out);
-      out = put_line_of(parts, i + 2, i + 1, block, out);
-      out = put_line_of(parts, i + 3, i + 3, block, out);
+    // Two whole groups a step, with no test for the fallback.
+    for (; i + 8 <= count; i += 8) {
+      for (std::size_t group = i; group < i + 8; group += 4) {
+        out = put_line_of(parts, group, group, block, out);
+        out = put_line_of(parts, group + 1, group + 2, block, out);
+        out = put_line_of(parts, group + 2, group + 1, block, out);
+        out = put_line_of(parts, group + 3, group + 3, block, out);
+      }
     }
   }
   for (; i < count; ++i) {
