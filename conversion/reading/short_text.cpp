@@ -280,16 +280,16 @@ constexpr auto exact_binary64_powers_of_ten = [] {
 
 }  // namespace
 
-ShortNumber longer_text_number(const char* p, std::uint64_t first_bytes, int integer_digits,
-                               int digits, const char* limit, bool negative) {
-  if (digits == 0) return {0.0f, nullptr};
+std::optional<ShortNumber> read_longer_text(const char* p, std::uint64_t first_bytes,
+                                            int integer_digits, int digits, const char* limit,
+                                            bool negative) {
+  if (digits == 0) return std::nullopt;
   // As first_digits finds it: after the digits, and after the point if one follows the integer
   // digits (which it does when there are fraction digits).
   const bool point = integer_digits < digits || (integer_digits < 8 && is_point(p[integer_digits]));
   const char* const end = p + digits + (point ? 1 : 0);
-  const std::optional<ShortNumber> number = finish_decimal_text(
+  return finish_decimal_text(
       take_significand(p, FirstDigits{first_bytes, integer_digits, digits, end}), limit, negative);
-  return number ? *number : ShortNumber{0.0f, nullptr};
 }
 
 }  // namespace conv

@@ -57,19 +57,10 @@ struct ShortNumber {
 // exact conversion (decimal.hpp) to decide. It goes on from the first step's eight bytes and
 // their digit counts (first_digits(p), but for the end, which it finds again: so that all its
 // arguments pass in registers). Out of line, so that the common case stays small enough to be
-// compiled into the loop. The out-of-line part answers with a null end for nothing: a 16-byte
-// ShortNumber comes back in two registers, an optional one (24 bytes) through memory.
-ShortNumber longer_text_number(const char* p, std::uint64_t first_bytes, int integer_digits,
-                               int digits, const char* limit, bool negative);
-
-inline std::optional<ShortNumber> read_longer_text(const char* p, std::uint64_t first_bytes,
-                                                   int integer_digits, int digits,
-                                                   const char* limit, bool negative) {
-  const ShortNumber number =
-      longer_text_number(p, first_bytes, integer_digits, digits, limit, negative);
-  if (number.end == nullptr) return std::nullopt;
-  return number;
-}
+// compiled into the loop.
+std::optional<ShortNumber> read_longer_text(const char* p, std::uint64_t first_bytes,
+                                            int integer_digits, int digits, const char* limit,
+                                            bool negative);
 
 // The short cascade, at p (after any white space): the sign, then up to seven digits without a
 // loop, then any other plain text (read_longer_text, an exponent after seven digits included),
