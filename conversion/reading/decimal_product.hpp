@@ -36,6 +36,12 @@ namespace conv {
 // half the time. Both give the same answers.
 enum class SecondProduct { when_needed, always };
 
+// The exponent of w * 10^q's binade, 2^exponent <= w * 10^q < 2^(exponent + 1), when the product
+// of w' and T has its top bit at bit 190 + top of its 192 bits (126 + top of its leading 128).
+constexpr int decimal_product_exponent(int q, int z, int top) {
+  return 190 + top + power_of_five_exponent(q) + q - z;
+}
+
 template <SecondProduct second = SecondProduct::when_needed>
 inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w, int q) {
   if (w == 0 || q < min_tabled_power_of_five) return 0;  // w * 10^-343 < 2^64 * 10^-343: to +0
@@ -44,8 +50,7 @@ inline std::optional<std::uint64_t> decimal_product_to_binary64(std::uint64_t w,
   const std::uint64_t normalized = w << z;
   const U128& t = power_of_five_128(q);
   const U128 upper = multiply_64x64(normalized, t.hi);
-  // The value lies in [2^exponent, 2^(exponent + 1)), top being 1 when P's top bit is bit 191.
-  const auto exponent_for = [&](int top) { return 190 + top + power_of_five_exponent(q) + q - z; };
+  const auto exponent_for = [&](int top) { return decimal_product_exponent(q, z, top); };
   const auto finish = [&](std::uint64_t p2, bool below, int top, int shift) -> std::uint64_t {
     const int exponent = exponent_for(top);
     if (exponent > Binary64::max_exponent) return Binary64::infinity;
@@ -112,7 +117,7 @@ inline std::optional<std::uint64_t> decimal_interval_to_binary64(std::uint64_t w
   if (is_midpoint(low_end) || is_midpoint(high_end)) return std::nullopt;
   const std::uint64_t kept = shift_right_rounded(low_end.hi, shift, low_end.lo != 0);
   if (kept != shift_right_rounded(high_end.hi, shift, high_end.lo != 0)) return std::nullopt;
-  const int exponent = 190 + top + power_of_five_exponent(q) + q - z;
+  const int exponent = decimal_product_exponent(q, z, top);
   if (exponent < Binary64::min_exponent) return std::nullopt;
   if (exponent > Binary64::max_exponent) return Binary64::infinity;
   return pack<Binary64>(exponent, kept);
