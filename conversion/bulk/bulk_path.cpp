@@ -3,12 +3,16 @@
 #include "conversion/bulk/answer_lines_avx2.hpp"
 #include "conversion/bulk/short_texts_avx2.hpp"
 #include "conversion/bulk/text_ends_avx2.hpp"
+#include "conversion/bulk/text_ends_avx512.hpp"
 #include "conversion/reading/short_text.hpp"
 
 namespace conv {
 
 void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batch_size>& ends,
                           [[maybe_unused]] BulkInstructions instructions) {
+#if CONV_BULK_AVX512
+  if (instructions == BulkInstructions::avx512) return find_text_ends_avx512(begin, end, ends);
+#endif
 #if CONV_BULK_AVX2
   if (instructions == BulkInstructions::avx2) return find_text_ends_avx2(begin, end, ends);
 #endif
@@ -23,7 +27,7 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 #if CONV_BULK_AVX2
   // The vector stage takes the texts it can; the first it cannot take, and those after it, go on
   // here.
-  if (instructions == BulkInstructions::avx2 && ends.count != 0) {
+  if (uses_avx2(instructions) && ends.count != 0) {
     count = read_short_texts_avx2(begin, ends.offsets.data(), ends.count, values.data());
     if (count != 0) {
       if (values[count - 1] == 0.0f) return count;
@@ -46,7 +50,7 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
                        const PromptAndLead& texts, char* out,
                        [[maybe_unused]] BulkInstructions instructions) {
 #if CONV_BULK_AVX2
-  if (instructions == BulkInstructions::avx2) {
+  if (uses_avx2(instructions)) {
     return put_answer_lines_avx2(answers.data(), count, texts, out);
   }
 #endif

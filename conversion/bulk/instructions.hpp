@@ -5,7 +5,10 @@
 //
 // Promise: avx2 is offered only where its stages are built (x86-64, where double arithmetic is
 // binary64) and only when both the processor and the operating system run AVX2 instructions
-// (and the processor the population count and BMI1).
+// (and the processor the population count and BMI1); avx512 only where, beyond that, both run
+// AVX-512 with its byte and word instructions, the 128- and 256-bit forms, and the byte
+// permutations and compresses (VBMI and VBMI2), and the processor BMI2. The avx512 kind runs its
+// own stages where it has them and the avx2 ones elsewhere.
 #pragma once
 
 #include <string_view>
@@ -15,22 +18,36 @@
 // The avx2 stages are built where the compiler takes target attributes for x86-64: each of their
 // functions is marked CONV_AVX2_TARGET, so that nothing else in the program (inline and template
 // code shared with the baseline stages included) is compiled for more than the baseline. They also
-// use the population count and the bit instructions of BMI1, which every AVX2 processor has.
+// use the population count and the bit instructions of BMI1, which every AVX2 processor has. The
+// avx512 stages are built the same way, marked CONV_AVX512_TARGET.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CONV_BULK_AVX2 1
 #define CONV_AVX2_TARGET __attribute__((target("avx2,popcnt,bmi")))
+#define CONV_BULK_AVX512 1
+#define CONV_AVX512_TARGET \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,popcnt,bmi,bmi2")))
 #else
 #define CONV_BULK_AVX2 0
+#define CONV_BULK_AVX512 0
 #endif
 
 namespace conv {
 
 #if CONV_BULK_AVX2
-// The AVX2 stages' proofs count on binary64 arithmetic rounded once per operation.
+// The vector stages' proofs count on binary64 arithmetic rounded once per operation.
 static_assert(hardware_binary64);
 #endif
 
-enum class BulkInstructions { baseline, avx2 };
+enum class BulkInstructions { baseline, avx2, avx512 };
+
+// The kinds beyond the baseline, each tested against it where it runs.
+inline constexpr BulkInstructions vector_bulk_instructions[] = {BulkInstructions::avx2,
+                                                                BulkInstructions::avx512};
+
+// Whether the stages of that kind include the AVX2 ones (AVX-512 has its own only for some).
+constexpr bool uses_avx2(BulkInstructions instructions) {
+  return instructions == BulkInstructions::avx2 || instructions == BulkInstructions::avx512;
+}
 
 // Whether this program and this processor can run the bulk stages of that kind.
 bool can_run(BulkInstructions instructions);

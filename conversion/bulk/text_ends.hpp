@@ -95,13 +95,21 @@ struct BaselineSeparatorMask {
   std::uint64_t operator()(const char* p) const { return separator_mask(p); }
 };
 
+// put_bit_positions as a function object.
+struct BaselineBitPositions {
+  std::size_t operator()(std::uint64_t bits, std::uint32_t base, std::uint32_t* out) const {
+    return detail::put_bit_positions(bits, base, out);
+  }
+};
+
 // The text ends in [begin, end), up to the first `capacity` of them, block by block, with the
 // separator masks of `mask` (the same bits as separator_mask). Always compiled into its caller, as
 // put_bit_positions is.
-template <std::size_t capacity, class SeparatorMask = BaselineSeparatorMask>
+template <std::size_t capacity, class SeparatorMask = BaselineSeparatorMask,
+          class BitPositions = BaselineBitPositions>
 [[gnu::always_inline]] inline void find_text_ends(const char* begin, const char* end,
-                                                  TextEnds<capacity>& ends,
-                                                  SeparatorMask mask = {}) {
+                                                  TextEnds<capacity>& ends, SeparatorMask mask = {},
+                                                  BitPositions positions = {}) {
   const auto size = static_cast<std::size_t>(end - begin);
   std::size_t count = 0;
   // Whether the byte before the block is a separator; before the first block it counts as one,
@@ -112,8 +120,8 @@ template <std::size_t capacity, class SeparatorMask = BaselineSeparatorMask>
     // From the end on nothing is a separator, so no text ends there.
     if (size - block < 64) separators &= (std::uint64_t{1} << (size - block)) - 1;
     const std::uint64_t after_text = ~((separators << 1) | separator_before);
-    count += detail::put_bit_positions(separators & after_text, static_cast<std::uint32_t>(block),
-                                       ends.offsets.data() + count);
+    count += positions(separators & after_text, static_cast<std::uint32_t>(block),
+                       ends.offsets.data() + count);
     separator_before = separators >> 63;
   }
   ends.count = count < capacity ? count : capacity;

@@ -237,10 +237,15 @@ void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std:
 
 // Says in the log which bulk stages this processor lets the fuzzer check.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::fprintf(stderr, "loop_fuzzer: bulk stages checked: baseline%s\n",
-               conv::can_run(conv::BulkInstructions::avx2)
-                   ? ", avx2"
-                   : " only (avx2 does not run on this processor)");
+  std::string checked = "baseline";
+  std::string not_run;
+  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    std::string& list = conv::can_run(kind) ? checked : not_run;
+    list += (list.empty() ? "" : ", ") + std::string(conv::bulk_instructions_name(kind));
+  }
+  std::fprintf(stderr, "loop_fuzzer: bulk stages checked: %s%s%s%s\n", checked.c_str(),
+               not_run.empty() ? "" : " (", not_run.c_str(),
+               not_run.empty() ? "" : " do not run on this processor)");
   return 0;
 }
 
@@ -259,11 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzz::ReferenceRun expected =
       fuzz::reference_loop(input, program.name, prompt.prompt(), program.convert);
-  for (const conv::BulkInstructions instructions :
-       {conv::BulkInstructions::baseline, conv::BulkInstructions::avx2}) {
-    if (!conv::can_run(instructions)) continue;
+  const auto check_with = [&](conv::BulkInstructions instructions) {
     check_run({program, (options & 1) != 0, options >> 2 & 3, error_elsewhere, instructions},
               prompt, input, expected);
+  };
+  check_with(conv::BulkInstructions::baseline);
+  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    if (conv::can_run(kind)) check_with(kind);
   }
   return 0;
 }

@@ -29,8 +29,6 @@ namespace {
 using conv::BulkInstructions;
 using namespace std::string_literals;
 
-constexpr BulkInstructions vector_kinds[] = {BulkInstructions::avx2};
-
 class BulkVectorStages : public testing::TestWithParam<BulkInstructions> {
  protected:
   void SetUp() override {
@@ -39,6 +37,35 @@ class BulkVectorStages : public testing::TestWithParam<BulkInstructions> {
     }
   }
 };
+
+// The text ends of both stages over the same bytes: texts of one to nine bytes, so that a block
+// of 64 holds anything from six to 32 ends; runs of separators of every kind of byte up to 0x20;
+// every place for the end of the buffered bytes (a text cut there has no end), which also moves
+// the ends across the blocks' edges; and a batch full before the bytes run out.
+TEST_P(BulkVectorStages, TextEndsAsTheBaselineFindsThem) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string data;
+    const unsigned longest = 1 + random() % 9;
+    while (data.size() < 1200) {
+      const unsigned separators = round % 3 == 0 ? 1 + random() % 3 : 1;
+      for (unsigned i = 0; i < separators; ++i) data += static_cast<char>(random() % 0x21);
+      const unsigned length = 1 + random() % longest;
+      for (unsigned i = 0; i < length; ++i) data += static_cast<char>(0x21 + random() % 0xDF);
+    }
+    std::string buffer = data + std::string(conv::InputBuffer::readable_past, 'x');
+    const std::size_t size = random() % data.size();
+    const char* const begin = buffer.data() + random() % 3;
+    conv::TextEnds<conv::bulk_batch_size> expected;
+    conv::TextEnds<conv::bulk_batch_size> ends;
+    conv::find_batch_text_ends(begin, begin + size, expected, BulkInstructions::baseline);
+    conv::find_batch_text_ends(begin, begin + size, ends, GetParam());
+    ASSERT_EQ(ends.count, expected.count) << "round " << round;
+    for (std::size_t i = 0; i < ends.count; ++i) {
+      ASSERT_EQ(ends.offsets[i], expected.offsets[i]) << "end " << i << " of round " << round;
+    }
+  }
+}
 
 // Both stages over the same batch: the texts in `data` (all complete: a separator follows), from
 // the start of the input, and after the line end that the batch before leaves at the start.
@@ -286,7 +313,7 @@ TEST_P(BulkVectorStages, OneProductsWithTheirMarginLanes) {
                      {std::begin(varu_margin_inputs), std::end(varu_margin_inputs)}, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(vector_kinds),
+INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(conv::vector_bulk_instructions),
                          [](const testing::TestParamInfo<BulkInstructions>& info) {
                            return std::string(conv::bulk_instructions_name(info.param));
                          });

@@ -34,6 +34,19 @@ constexpr bool has_int128 = true;
 constexpr bool has_int128 = false;
 #endif
 
+// Which bulk stages run here: the vector kinds that do not are skipped by their tests.
+std::string bulk_stages() {
+  std::string stages = "baseline runs here";
+  bool all_run = true;
+  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    const bool runs = conv::can_run(kind);
+    all_run = all_run && runs;
+    stages += "; " + std::string(conv::bulk_instructions_name(kind)) +
+              (runs ? " runs here" : " does not run here");
+  }
+  return stages + (all_run ? " (all are tested)" : " (the tests of those that do not run skip)");
+}
+
 const char* byte_order() {
   if constexpr (std::endian::native == std::endian::little) return "little-endian";
   if constexpr (std::endian::native == std::endian::big) return "big-endian";
@@ -52,11 +65,7 @@ TEST(PlatformFacts, Print) {
         << '\n'
         << "byte order: " << byte_order() << '\n'
         << "__int128: " << (has_int128 ? "yes" : "no") << '\n'
-        << "bulk stages: baseline runs here; avx2 "
-        << (conv::can_run(conv::BulkInstructions::avx2)
-                ? "runs here (both are tested)"
-                : "does not run here (its tests skip, only the baseline is tested)")
-        << '\n';
+        << "bulk stages: " << bulk_stages() << '\n';
   std::cout << facts.str();
   RecordProperty("platform_facts", facts.str());
 
