@@ -6,7 +6,7 @@
 #   powerpc64le-linux-gnu
 #   i686-linux-gnu                         32-bit x86 (x87 excess precision), static, run natively
 #   x86_64-w64-mingw32                     Windows, static, run under wine; the vector code
-#                                          checked for aligned 32-byte stack moves
+#                                          checked for aligned 32- and 64-byte stack moves
 #
 #   .ci/cross.sh [NATIVE_BUILD_DIR]
 #
