@@ -2,6 +2,7 @@
 
 #include "conversion/bulk/answer_lines_avx2.hpp"
 #include "conversion/bulk/short_texts_avx2.hpp"
+#include "conversion/bulk/short_texts_avx512.hpp"
 #include "conversion/bulk/text_ends_avx2.hpp"
 #include "conversion/bulk/text_ends_avx512.hpp"
 #include "conversion/reading/short_text.hpp"
@@ -19,6 +20,24 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
   find_text_ends(begin, end, ends);
 }
 
+#if CONV_BULK_AVX2
+namespace {
+
+// The vector texts' stage of a kind that uses_avx2.
+std::size_t read_vector_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
+                                    std::array<float, bulk_batch_size>& values,
+                                    BulkInstructions instructions) {
+#if CONV_BULK_AVX512
+  if (instructions == BulkInstructions::avx512) {
+    return read_short_texts_avx512(begin, ends.offsets.data(), ends.count, values.data());
+  }
+#endif
+  return read_short_texts_avx2(begin, ends.offsets.data(), ends.count, values.data());
+}
+
+}  // namespace
+#endif
+
 std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
                              std::array<float, bulk_batch_size>& values,
                              [[maybe_unused]] BulkInstructions instructions) {
@@ -28,7 +47,7 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
   // The vector stage takes the texts it can; the first it cannot take, and those after it, go on
   // here.
   if (uses_avx2(instructions) && ends.count != 0) {
-    count = read_short_texts_avx2(begin, ends.offsets.data(), ends.count, values.data());
+    count = read_vector_short_texts(begin, ends, values, instructions);
     if (count != 0) {
       if (values[count - 1] == 0.0f) return count;
       from = begin + ends.offsets[count - 1];

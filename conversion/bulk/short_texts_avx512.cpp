@@ -1,0 +1,327 @@
+// Eight texts in one 512-bit register, one 64-bit lane each: the eight bytes from the byte after
+// the white space byte before the text, of which the first `length` are the text. Byte tables
+// (one permutation each, by the byte's low six bits, for the text's bytes below 0x40) give each
+// byte's class code, its digit value and its point; one sum of the codes a lane classifies the
+// lane. The point is squeezed out by moving the bytes up to it up by one; the digits are moved up
+// until the last is the lane's top byte, so that the bytes below read as leading zeros;
+// multiply-add steps give their value n < 10^8. The value of the text is then n / 10^k, k the
+// digits after the point, by one division in binary64 and a conversion to binary32.
+//
+// Why that is the reader's value, lane by lane: the reader rounds the text's exact value to
+// binary64 and that to binary32. n < 2^53 and 10^k <= 10^7 are exact doubles, so the division,
+// rounded once, gives the binary64 nearest to n / 10^k (the compiler is not asked to fuse or
+// reorder anything, and the rounding mode is the default nearest-even), and the conversion rounds
+// that on to binary32. A minus sign flips the sign bit of the quotient, which commutes with both
+// roundings (and gives -0 for "-0", as the reader does).
+#include "conversion/bulk/short_texts_avx512.hpp"
+
+#if CONV_BULK_AVX512
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstring>
+
+#include "conversion/io/byte_streams.hpp"
+#include "conversion/numeric/byte_order.hpp"
+#include "conversion/reading/characters.hpp"
+
+namespace conv {
+namespace {
+
+struct EightTexts {
+  __m256 values;
+  unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
+  bool stops;      // whether a lane was declined or a zero taken: the stage ends here
+};
+
+// Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
+CONV_AVX512_TARGET inline long long eight_bytes_at(const char* p) {
+  return static_cast<long long>(load_eight_bytes(p));
+}
+
+// A text byte's class code, summed over the lane by one byte sum: the digits count in bits 0 to 3
+// (at most eight), a leading minus is 16, each point 32 and each other byte 128. A lane of at
+// most eight bytes is a number of this kind exactly when its sum is below 64 (no other byte, at
+// most one point) and its low four bits are not all zero (a digit).
+constexpr unsigned digit_code = 1;
+constexpr unsigned minus_code = 16;
+constexpr unsigned point_code = 32;
+constexpr unsigned other_code = 128;
+constexpr long long valid_sums = 63;
+constexpr long long digit_counts = 15;
+
+// The code of a byte below 0x40 at the text's first byte (where a sign may stand) or after it.
+constexpr unsigned class_code(unsigned byte, bool first) {
+  if (byte >= '0' && byte <= '9') return digit_code;
+  if (byte == '.') return point_code;
+  if (first && byte == '-') return minus_code;
+  if (first && byte == '+') return 0;
+  return other_code;
+}
+
+// Bytes 8 * lane to 8 * lane + 7 of a table of 64 bytes, entry i at byte i.
+template <class Entry>
+constexpr long long table_lane(Entry entry, unsigned lane) {
+  unsigned long long bytes = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    bytes |= static_cast<unsigned long long>(entry(8 * lane + i) & 0xFF) << (8 * i);
+  }
+  return static_cast<long long>(bytes);
+}
+
+// Eight 64-bit lanes, as a 512-bit register loads them.
+struct alignas(64) Lanes {
+  long long lane[8];
+};
+
+template <class Entry>
+constexpr Lanes byte_table(Entry entry) {
+  return {{table_lane(entry, 0), table_lane(entry, 1), table_lane(entry, 2), table_lane(entry, 3),
+           table_lane(entry, 4), table_lane(entry, 5), table_lane(entry, 6), table_lane(entry, 7)}};
+}
+
+constexpr Lanes each_lane(long long value) {
+  return {{value, value, value, value, value, value, value, value}};
+}
+
+// The constants of read_eight_texts, in memory and read through a pointer the compiler cannot see
+// through: as known values, they would be made anew in registers in every step.
+struct TextConstants {
+  Lanes codes;        // class codes after the first byte
+  Lanes first_codes;  // class codes at the first byte
+  Lanes digit_values;
+  Lanes points;  // 1 at the point
+  Lanes powers;  // 10^0 to 10^7 in binary64
+  Lanes text_bits;
+  Lanes below_text_bytes;
+  Lanes one_each;
+  Lanes seventy_two;  // in each 32-bit place
+  Lanes pair_weights;
+  Lanes four_weights;
+  Lanes ten_thousand;
+  Lanes two_52;
+  Lanes sign_bit;
+  Lanes blank;
+  Lanes tab;
+  Lanes white_space_span;
+};
+
+constexpr TextConstants text_constants = {
+    byte_table([](unsigned i) { return class_code(i, false); }),
+    byte_table([](unsigned i) { return class_code(i, true); }),
+    byte_table([](unsigned i) { return i >= '0' && i <= '9' ? i - '0' : 0; }),
+    byte_table([](unsigned i) { return i == '.' ? 1u : 0u; }),
+    {{std::bit_cast<long long>(1e0), std::bit_cast<long long>(1e1), std::bit_cast<long long>(1e2),
+      std::bit_cast<long long>(1e3), std::bit_cast<long long>(1e4), std::bit_cast<long long>(1e5),
+      std::bit_cast<long long>(1e6), std::bit_cast<long long>(1e7)}},
+    each_lane(static_cast<long long>(0x8080808080808080)),
+    each_lane(0x4040404040404040),
+    each_lane(1),
+    each_lane(72 * 0x1'0000'0001LL),
+    each_lane(0x010A010A010A010A),
+    each_lane(0x0001006400010064),
+    each_lane(10000),
+    each_lane(std::bit_cast<long long>(0x1p52)),
+    each_lane(static_cast<long long>(0x8000000000000000)),
+    each_lane(' '),
+    each_lane('\t'),
+    each_lane('\r' - '\t' + 1)};
+
+CONV_AVX512_TARGET inline __m512i load(const Lanes& lanes) {
+  return _mm512_load_si512(lanes.lane);
+}
+
+static_assert(stream_buffer_size + InputBuffer::readable_past < std::size_t{1} << 20);
+
+// ends[0] is the end before the first of the eight texts, ends[1] to ends[8] their own ends.
+// With check_separators false, the caller knows that every byte before a text is white space.
+template <bool check_separators>
+CONV_AVX512_TARGET inline EightTexts read_eight_texts(const TextConstants& constants,
+                                                      const char* begin,
+                                                      const std::uint32_t* ends) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __mmask8 all_lanes = 0xFF;
+  const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
+  const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + 1));
+  // Each lane's eight bytes from the byte after the end before its text (offsets below 2^20, so
+  // the indexes are non-negative).
+  const __m512i bytes =
+      _mm512_set_epi64(eight_bytes_at(begin + ends[7] + 1), eight_bytes_at(begin + ends[6] + 1),
+                       eight_bytes_at(begin + ends[5] + 1), eight_bytes_at(begin + ends[4] + 1),
+                       eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
+                       eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
+  // 64 - 8 * length: the shift that keeps the text's bytes, and later the one that brings its last
+  // byte to the top; a shift of 64 or more gives zero, so a lane of more than eight bytes, or a
+  // padding lane, has no text bytes and no digit. It is 72 - 8 * d in 32 bits, with d = own -
+  // previous = length + 1: d is 0 for a padding lane (72), at most 9 for up to eight bytes, and
+  // otherwise below 2^20 (an offset in the input buffer), where 72 - 8 * d wraps to 2^32 - 2^23 or
+  // more.
+  const __m512i room = _mm512_maskz_cvtepu32_epi64(
+      all_lanes, _mm256_sub_epi32(_mm256_load_si256(
+                                      reinterpret_cast<const __m256i*>(constants.seventy_two.lane)),
+                                  _mm256_slli_epi32(_mm256_sub_epi32(own, previous), 3)));
+  // 0x80 in each text byte: the code of a text byte of 0x40 or more, which the tables do not see.
+  const __m512i text = _mm512_maskz_srlv_epi64(all_lanes, load(constants.text_bits), room);
+  const __mmask64 text_bytes = _mm512_movepi8_mask(text);
+  const __mmask64 table_bytes =
+      _mm512_mask_cmplt_epu8_mask(text_bytes, bytes, load(constants.below_text_bytes));
+  const __mmask64 first_bytes = _kand_mask64(table_bytes, _cvtu64_mask64(0x0101'0101'0101'0101));
+  const __m512i codes = _mm512_mask_permutexvar_epi8(
+      _mm512_mask_permutexvar_epi8(text, table_bytes, bytes, load(constants.codes)), first_bytes,
+      bytes, load(constants.first_codes));
+  const __m512i sums = _mm512_sad_epu8(codes, zero);
+
+  // The byte before the text ended the text before it, as any byte up to 0x20 does; the reader
+  // skips it only when it is white space (a tab, a line feed, a vertical tab, a form feed, a
+  // carriage return, 0x09 to 0x0D, or a blank).
+  __mmask8 after_white_space = all_lanes;
+  if constexpr (check_separators) {
+    const auto separator = [&](int lane) { return static_cast<unsigned char>(begin[ends[lane]]); };
+    const __m512i separators =
+        _mm512_set_epi64(separator(7), separator(6), separator(5), separator(4), separator(3),
+                         separator(2), separator(1), separator(0));
+    after_white_space = static_cast<__mmask8>(
+        _mm512_cmpeq_epi64_mask(separators, load(constants.blank)) |
+        _mm512_cmplt_epu64_mask(_mm512_sub_epi64(separators, load(constants.tab)),
+                                load(constants.white_space_span)));
+  }
+  // A lane is taken when it follows white space and its sum says a number of this kind.
+  const __mmask8 taken = _mm512_mask_testn_epi64_mask(
+      _mm512_mask_test_epi64_mask(after_white_space, sums, _mm512_set1_epi64(digit_counts)), sums,
+      _mm512_set1_epi64(~valid_sums));
+  const __mmask8 with_point = _mm512_test_epi64_mask(sums, _mm512_set1_epi64(point_code));
+  const __mmask8 with_minus = _mm512_test_epi64_mask(sums, _mm512_set1_epi64(minus_code));
+
+  // The point squeezed out: the bytes up to it take the bytes below them (the lowest a zero).
+  const __m512i digit_values =
+      _mm512_maskz_permutexvar_epi8(table_bytes, bytes, load(constants.digit_values));
+  const __m512i point = _mm512_maskz_permutexvar_epi8(table_bytes, bytes, load(constants.points));
+  // 1 << 8 * (p + 1) less one, the bytes up to the point at p (all eight for p = 7, where the
+  // shift leaves nothing).
+  const __m512i up_to_point = _mm512_maskz_sub_epi64(
+      with_point, _mm512_maskz_slli_epi64(all_lanes, point, 8), load(constants.one_each));
+  const __m512i squeezed =
+      _mm512_ternarylogic_epi64(up_to_point, _mm512_maskz_slli_epi64(all_lanes, digit_values, 8),
+                                digit_values, 0xCA);  // a ? b : c
+  // The last digit to the top byte; the first byte is then the most significant.
+  const __m512i aligned = _mm512_maskz_sllv_epi64(all_lanes, squeezed, room);
+  // Pairs (10a + b), fours (100p + q), then eight: the top four times 10^4 plus the low four.
+  const __m512i pairs = _mm512_maddubs_epi16(aligned, load(constants.pair_weights));
+  const __m512i fours = _mm512_madd_epi16(pairs, load(constants.four_weights));
+  const __m512i n =
+      _mm512_add_epi64(_mm512_maskz_mul_epu32(all_lanes, fours, load(constants.ten_thousand)),
+                       _mm512_maskz_srli_epi64(all_lanes, fours, 32));
+
+  // k: the text bytes after the point, 0x80 each, summed per lane.
+  const __m512i after_point = _mm512_maskz_andnot_epi64(with_point, up_to_point, text);
+  const __m512i k = _mm512_maskz_srli_epi64(all_lanes, _mm512_sad_epu8(after_point, zero), 7);
+  const __m512d divisor =
+      _mm512_maskz_permutexvar_pd(all_lanes, k, _mm512_castsi512_pd(load(constants.powers)));
+  // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52; both steps exact.
+  const __m512d two_52 = _mm512_castsi512_pd(load(constants.two_52));
+  const __m512d numerator =
+      _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(n, load(constants.two_52))), two_52);
+  const __m512i quotient = _mm512_castpd_si512(_mm512_div_pd(numerator, divisor));
+  const __m256 values = _mm512_maskz_cvtpd_ps(
+      all_lanes, _mm512_castsi512_pd(_mm512_mask_xor_epi64(quotient, with_minus, quotient,
+                                                           load(constants.sign_bit))));
+
+  const auto taken_lanes = static_cast<unsigned>(taken);
+  const auto zero_lanes = static_cast<unsigned>(_mm512_testn_epi64_mask(n, n));
+  // The lanes up to the first declined one, and up to and with the first zero among them: a bit
+  // for each lane that the taken ones stop before, the lowest of them the count.
+  const unsigned stops = (~taken_lanes & 0xFF) | zero_lanes << 1;
+  return {values, static_cast<unsigned>(__builtin_ctz(stops | 0x100)), stops != 0};
+}
+
+// Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
+// 0x08, 0x0E to 0x1F), for size >= 64: 64 bytes at a time, the last 64 overlapping the ones
+// before.
+CONV_AVX512_TARGET inline bool no_other_control_bytes(const char* begin, std::size_t size) {
+  const __m512i nine = _mm512_set1_epi8(9);
+  const __m512i shift_out = _mm512_set1_epi8(0x0E);
+  const __m512i span = _mm512_set1_epi8(0x20 - 0x0E);
+  const auto other_control = [&](std::size_t at) CONV_AVX512_TARGET {
+    const __m512i bytes = _mm512_loadu_si512(begin + at);
+    return _kor_mask64(_mm512_cmplt_epu8_mask(bytes, nine),
+                       _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, shift_out), span));
+  };
+  __mmask64 found = other_control(size - 64);
+  for (std::size_t at = 0; at + 64 < size; at += 64) {
+    found = _kor_mask64(found, other_control(at));
+  }
+  return _cvtmask64_u64(found) == 0;
+}
+
+// The ends around the group from text i on, for the first group and the last few: an end at 0
+// before the first text, and past the last text the last end on both sides (a length of -1).
+inline void padded_ends(const std::uint32_t* ends, std::size_t count, std::size_t i,
+                        std::uint32_t* padded) {
+  for (std::size_t j = 0; j < 9; ++j) {
+    const std::size_t k = i + j;  // the end before text k, or 0 before the first
+    padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
+  }
+}
+
+// The texts from i on, where i is 0 or, for a batch of more than eight, 8 (the first group
+// taken).
+template <bool check_separators>
+CONV_AVX512_TARGET inline std::size_t read_texts(const TextConstants* constants, const char* begin,
+                                                 const std::uint32_t* ends, std::size_t count,
+                                                 float* values, std::size_t i) {
+  std::uint32_t padded[9];
+  if (i != 0) {
+    // Whole groups straight from `ends`.
+    for (; i + 8 <= count; i += 8) {
+      const EightTexts eight = read_eight_texts<check_separators>(*constants, begin, ends + i - 1);
+      _mm256_storeu_ps(values + i, eight.values);
+      // A group that does not stop took all eight: the next group's place is known before this
+      // group's count is, so its loads need not wait for this group's classification.
+      if (eight.stops) return i + eight.taken;
+    }
+    if (i == count) return i;
+  }
+  // The last few, or a batch of eight texts or fewer.
+  padded_ends(ends, count, i, padded);
+  const EightTexts eight = read_eight_texts<check_separators>(*constants, begin, padded);
+  float eight_values[8];
+  _mm256_storeu_ps(eight_values, eight.values);
+  const std::size_t taken = eight.taken < count - i ? eight.taken : count - i;
+  std::memcpy(values + i, eight_values, taken * sizeof(float));
+  return i + taken;
+}
+
+}  // namespace
+
+CONV_AVX512_TARGET std::size_t read_short_texts_avx512(const char* begin, const std::uint32_t* ends,
+                                                       std::size_t count, float* values) {
+  const TextConstants* constants = &text_constants;
+  __asm__("" : "+r"(constants));
+  // A batch of more than eight: its first group first, each text's byte before it looked at, so
+  // that a batch whose first texts are of another kind (longer texts, exponents) stops here
+  // without the pass over its bytes below.
+  std::size_t i = 0;
+  if (count > 8) {
+    std::uint32_t padded[9];
+    padded_ends(ends, count, 0, padded);
+    const EightTexts eight = read_eight_texts<true>(*constants, begin, padded);
+    _mm256_storeu_ps(values, eight.values);
+    if (eight.stops) return eight.taken;
+    i = 8;
+  }
+  // The byte before each text but the first is a separator, the end of the text before (0x20 or
+  // below); the byte before the first is the batch's first. When that one is white space and no
+  // byte up to the last end is another control byte, all of them are white space, and one pass
+  // over the batch's bytes replaces a look at each text's byte before it.
+  const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
+  if (size >= 64 && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
+      no_other_control_bytes(begin, size)) {
+    return read_texts<false>(constants, begin, ends, count, values, i);
+  }
+  return read_texts<true>(constants, begin, ends, count, values, i);
+}
+
+}  // namespace conv
+
+#endif
