@@ -23,6 +23,7 @@
 
 #include "conversion/bulk/instructions.hpp"
 #include "conversion/bulk/one_products_avx2.hpp"
+#include "conversion/bulk/one_products_avx512.hpp"
 #include "conversion/bulk/text_ends.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/writing/prompt_and_lead.hpp"
@@ -53,10 +54,24 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
                        const PromptAndLead& texts, char* out,
                        BulkInstructions instructions = BulkInstructions::baseline);
 
+#if CONV_BULK_AVX2
+// The one products of the vector stages of `instructions`, avx2 or avx512, as their functions
+// promise: answers[i] for i < count (at most 64), and the bits of the values declined.
+inline std::uint64_t vector_one_products(const float* values, std::size_t count, double factor,
+                                         float* answers, BulkInstructions instructions) {
+#if CONV_BULK_AVX512
+  if (instructions == BulkInstructions::avx512) {
+    return one_products_avx512(values, count, factor, answers);
+  }
+#endif
+  return one_products_avx2(values, count, factor, answers);
+}
+#endif
+
 // Stage 3: the answers of the first `count` values. A conversion that names its one product's
 // factor (Convert::one_product_factor: the binary64 factor, whose one product it takes wherever
-// one_product_in_binary64 takes it) has the one products of avx2 taken four at a time, and is
-// asked itself only for the values declined.
+// one_product_in_binary64 takes it) has the one products of avx2 taken four at a time (of avx512
+// eight at a time), and is asked itself only for the values declined.
 template <class Convert>
 void convert_values(const std::array<float, bulk_batch_size>& values, std::size_t count,
                     std::array<float, bulk_batch_size>& answers, Convert convert,
@@ -67,8 +82,9 @@ void convert_values(const std::array<float, bulk_batch_size>& values, std::size_
       // 64 at a time: the declined lanes of each part are the bits of one word.
       for (std::size_t part = 0; part < count; part += 64) {
         const std::size_t size = count - part < 64 ? count - part : 64;
-        std::uint64_t declined = one_products_avx2(
-            values.data() + part, size, Convert::one_product_factor, answers.data() + part);
+        std::uint64_t declined =
+            vector_one_products(values.data() + part, size, Convert::one_product_factor,
+                                answers.data() + part, instructions);
         for (; declined != 0; declined &= declined - 1) {
           const auto i = part + static_cast<std::size_t>(std::countr_zero(declined));
           answers[i] = convert(values[i]);

@@ -2,15 +2,17 @@
 // normals, infinities and every NaN. Each way that some platform's programs take is checked, not
 // only the one chosen here: the choice as the programs make it, the two steps on their own, the
 // one product in integers (which 32-bit x86 takes) wherever it answers, and the bulk path's AVX2
-// one products wherever the processor runs them and they answer.
+// and AVX-512 one products wherever the processor runs them and they answer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "conversion/bulk/instructions.hpp"
 #include "conversion/bulk/one_products_avx2.hpp"
+#include "conversion/bulk/one_products_avx512.hpp"
 #include "conversion/x87/extended.hpp"
 #include "conversion/x87/length_constants.hpp"
 #include "conversion/x87/one_product_in_integers.hpp"
@@ -34,73 +36,101 @@ struct Answers {
   std::uint32_t chosen;
   std::uint32_t two_steps;
   std::optional<std::uint32_t> one_product_in_integers;
-  std::optional<std::uint32_t> one_products_avx2;  // where the processor runs them and answer
+  // Where the processor runs them and they answer.
+  std::optional<std::uint32_t> one_products_avx2;
+  std::optional<std::uint32_t> one_products_avx512;
 
   bool agree() const {
     return chosen == x87 && two_steps == x87 &&
            (!one_product_in_integers || *one_product_in_integers == x87) &&
-           (!one_products_avx2 || *one_products_avx2 == x87);
+           (!one_products_avx2 || *one_products_avx2 == x87) &&
+           (!one_products_avx512 || *one_products_avx512 == x87);
   }
 };
 
 // A program's ways as template arguments, so that each is compiled into the sweep's loop.
 template <float (*x87)(float), float (*chosen)(float), float (*two_steps)(float),
           const conv::x87::Extended& one_product_factor, class Conversion>
-Answers answers(std::uint32_t pattern, bool with_avx2) {
+Answers answers(std::uint32_t pattern, [[maybe_unused]] bool with_vector) {
   const float x = from_bits(pattern);
-  Answers result{bits(x87(x)), bits(chosen(x)), bits(two_steps(x)),
-                 conv::x87::one_product_in_integers(pattern, one_product_factor), std::nullopt};
+  Answers result{
+      bits(x87(x)),       bits(chosen(x)),
+      bits(two_steps(x)), conv::x87::one_product_in_integers(pattern, one_product_factor),
+      std::nullopt,       std::nullopt};
+  [[maybe_unused]] float answer;
 #if CONV_BULK_AVX2
   static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  float answer;
-  if (with_avx2 && avx2 &&
+  if (with_vector && avx2 &&
       conv::one_products_avx2(&x, 1, Conversion::one_product_factor, &answer) == 0) {
     result.one_products_avx2 = bits(answer);
   }
-#else
-  (void)with_avx2;
+#endif
+#if CONV_BULK_AVX512
+  static const bool avx512 = conv::can_run(conv::BulkInstructions::avx512);
+  if (with_vector && avx512 &&
+      conv::one_products_avx512(&x, 1, Conversion::one_product_factor, &answer) == 0) {
+    result.one_products_avx512 = bits(answer);
+  }
 #endif
   return result;
 }
 
-// Each way of one program for one pattern: with the AVX2 one product on its own where asked (to
-// show a disagreement), without it where the block's call checks it.
-Answers tesk_answers(std::uint32_t pattern, bool with_avx2 = true) {
+// Each way of one program for one pattern: with the vector one products on their own where asked
+// (to show a disagreement), without them where the block's call checks them.
+Answers tesk_answers(std::uint32_t pattern, bool with_vector = true) {
   return answers<hardware_x87::mils_to_millimetres, tesk::mils_to_millimetres,
                  tesk::mils_to_millimetres_in_steps, conv::x87::millimetres_per_mil,
-                 tesk::MilsToMillimetres>(pattern, with_avx2);
+                 tesk::MilsToMillimetres>(pattern, with_vector);
 }
 
-Answers varu_answers(std::uint32_t pattern, bool with_avx2 = true) {
+Answers varu_answers(std::uint32_t pattern, bool with_vector = true) {
   return answers<hardware_x87::millimetres_to_mils, varu::millimetres_to_mils,
                  varu::millimetres_to_mils_in_steps, conv::x87::mils_per_millimetre,
-                 varu::MillimetresToMils>(pattern, with_avx2);
+                 varu::MillimetresToMils>(pattern, with_vector);
 }
 
-// The bulk path's AVX2 one products of a block of values against the x87's answers, in one call
-// as the bulk path makes it, where the processor runs them: the index of the first one that
-// answers and disagrees, or count.
-template <class Conversion>
-std::size_t first_wrong_avx2([[maybe_unused]] const float* values,
-                             [[maybe_unused]] const std::uint32_t* x87, std::size_t count) {
-#if CONV_BULK_AVX2
-  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  if (!avx2) return count;
-  float answers[64];
-  const std::uint64_t declined =
-      conv::one_products_avx2(values, count, Conversion::one_product_factor, answers);
+// The index of the first of `count` answers that `declined` leaves in and that disagrees with the
+// x87's, or count.
+std::size_t first_wrong_taken(const float* answers, std::uint64_t declined,
+                              const std::uint32_t* x87, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if ((declined >> i & 1) == 0 && bits(answers[i]) != x87[i]) return i;
   }
-#endif
   return count;
 }
 
-// The patterns first, first + stride, ... below end, a block at a time: every way but the AVX2
+// The bulk path's AVX2 and AVX-512 one products of a block of values against the x87's answers,
+// each in one call as the bulk path makes it, where the processor runs them: the index of the
+// first one that answers and disagrees, or count.
+template <class Conversion>
+std::size_t first_wrong_vector([[maybe_unused]] const float* values,
+                               [[maybe_unused]] const std::uint32_t* x87, std::size_t count) {
+  std::size_t wrong = count;
+  [[maybe_unused]] float answers[64];
+#if CONV_BULK_AVX2
+  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
+  if (avx2) {
+    const std::uint64_t declined =
+        conv::one_products_avx2(values, count, Conversion::one_product_factor, answers);
+    wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
+  }
+#endif
+#if CONV_BULK_AVX512
+  static const bool avx512 = conv::can_run(conv::BulkInstructions::avx512);
+  if (avx512) {
+    const std::uint64_t declined =
+        conv::one_products_avx512(values, count, Conversion::one_product_factor, answers);
+    wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
+  }
+#endif
+  return wrong;
+}
+
+// The patterns first, first + stride, ... below end, a block at a time: every way but the vector
 // one products pattern by pattern, those for the whole block. Returns the lowest wrong pattern,
 // or end.
 std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t stride) {
-  constexpr std::size_t block = 64;  // what one call of the AVX2 one products takes
+  constexpr std::size_t block = 64;  // what one call of the vector one products takes
   for (std::uint64_t block_first = first; block_first < end; block_first += block * stride) {
     float values[block];
     std::uint32_t tesk_x87[block];
@@ -116,8 +146,8 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
       varu_x87[count] = varu.x87;
     }
     const std::size_t wrong =
-        std::min(first_wrong_avx2<tesk::MilsToMillimetres>(values, tesk_x87, count),
-                 first_wrong_avx2<varu::MillimetresToMils>(values, varu_x87, count));
+        std::min(first_wrong_vector<tesk::MilsToMillimetres>(values, tesk_x87, count),
+                 first_wrong_vector<varu::MillimetresToMils>(values, varu_x87, count));
     if (wrong < count) return block_first + wrong * stride;
   }
   return end;
@@ -132,11 +162,15 @@ void print_answers(const char* name, const Answers& answers) {
   } else {
     std::printf("declined");
   }
-  if (answers.one_products_avx2) {
-    std::printf(", AVX2 one product 0x%08X\n", static_cast<unsigned>(*answers.one_products_avx2));
-  } else {
-    std::printf(", AVX2 one product declined or not run here\n");
+  for (const auto& [name, answer] :
+       {std::pair{"AVX2", answers.one_products_avx2}, {"AVX-512", answers.one_products_avx512}}) {
+    if (answer) {
+      std::printf(", %s one product 0x%08X", name, static_cast<unsigned>(*answer));
+    } else {
+      std::printf(", %s one product declined or not run here", name);
+    }
   }
+  std::printf("\n");
 }
 
 void print_disagreement(std::uint32_t pattern) {
@@ -161,7 +195,8 @@ int main() {
   }
   std::printf(
       "tesk and varu against x87 long double (as chosen, in two steps, in one product in "
-      "integers, in the AVX2 one products where they run): %llu of %llu agree, %.1f s on %u "
+      "integers, in the AVX2 and AVX-512 one products where they run): %llu of %llu agree, %.1f s "
+      "on %u "
       "threads\n",
       static_cast<unsigned long long>(result.agreed),
       static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds, result.threads);

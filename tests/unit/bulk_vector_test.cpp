@@ -280,6 +280,17 @@ constexpr std::uint32_t varu_margin_inputs[] = {
     0x6b23ab16, 0x6ca19b3e, 0x6e1f8b66, 0x6f9d7b8e, 0x711b6bb6, 0x72995bde, 0x74174c06, 0x75953c2e,
     0x77132c56, 0x78911c7e, 0x7a0f0ca6, 0x7b8cfcce};
 
+// Inputs of millimetres to mils whose product in binary64, rounded to binary32, is not the
+// answer: the margin test must decline them. One in 40000 of all such finite positive inputs, in
+// order (a sweep of every binary32 finds 1677750, about half of those within the margin).
+constexpr std::uint32_t varu_misrounded_inputs[] = {
+    0x003406a1, 0x02cbf7da, 0x05c7d82a, 0x08c3b87a, 0x0bbf98ca, 0x0ebb791a, 0x11b7596a,
+    0x14b339ba, 0x17af1a0a, 0x1aaafa5a, 0x1da6daaa, 0x20a2bafa, 0x239e9b4a, 0x269a7b9a,
+    0x29965bea, 0x2c923c3a, 0x2f8e1c8a, 0x3289fcda, 0x3585dd2a, 0x3881bd7a, 0x3b7b3b94,
+    0x3e72fc34, 0x416abcd4, 0x44627d74, 0x475a3e14, 0x4a51feb4, 0x4d4ce9f2, 0x5048ca42,
+    0x5344aa92, 0x56408ae2, 0x593c6b32, 0x5c384b82, 0x5f342bd2, 0x62300c22, 0x652bec72,
+    0x6827ccc2, 0x6b23ad12, 0x6e1f8d62, 0x711b6db2, 0x74174e02, 0x77132e52, 0x7a0f0ea2};
+
 // Values of every binade and both signs, the ends of the range the one product takes (zeros,
 // subnormals, answers near 2^-126 and 2^128, infinities, NaN), and `margin_inputs`: all of these
 // must come out of the conversion's own way whatever lane they take.
@@ -297,8 +308,8 @@ void check_one_products(Convert convert, const std::vector<std::uint32_t>& margi
   for (const std::uint32_t pattern : margin_inputs) {
     ASSERT_FALSE(conv::x87::one_product_in_binary64(support::from_bits(pattern),
                                                     Convert::one_product_factor));
-    // Each at every lane of a group of four, and with both signs.
-    for (int copy = 0; copy < 4; ++copy) {
+    // Copies enough for every lane of a group of eight, and with both signs.
+    for (int copy = 0; copy < 8; ++copy) {
       values.push_back(support::from_bits(pattern));
       values.push_back(-support::from_bits(pattern));
     }
@@ -311,6 +322,9 @@ TEST_P(BulkVectorStages, OneProductsWithTheirMarginLanes) {
   check_one_products(tesk::MilsToMillimetres{}, {}, GetParam());
   check_one_products(varu::MillimetresToMils{},
                      {std::begin(varu_margin_inputs), std::end(varu_margin_inputs)}, GetParam());
+  check_one_products(varu::MillimetresToMils{},
+                     {std::begin(varu_misrounded_inputs), std::end(varu_misrounded_inputs)},
+                     GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(conv::vector_bulk_instructions),

@@ -1,0 +1,69 @@
+// Each lane does what one_product_in_binary64 does for one value, with the same operations in
+// the same order, so the same proof holds lane by lane: the value widened to binary64 (exact), one
+// multiplication rounded once to nearest, and the conversion to binary32 rounded to nearest; the
+// test reads the same bits of the product, with AVX-512's unsigned 64-bit compares. The last
+// values of a call that fill no eight are loaded and stored under a mask: the lanes past them
+// read as zero, write nothing and are left out of the result.
+#include "conversion/bulk/one_products_avx512.hpp"
+
+#if CONV_BULK_AVX512
+
+#include <immintrin.h>
+
+#include "conversion/numeric/ieee_formats.hpp"
+
+namespace conv {
+namespace {
+
+// The constants of one_product_in_binary64's test.
+constexpr long long dropped_mask = (1LL << 29) - 1;
+constexpr long long half = 1LL << 28;
+constexpr long long margin = 16;
+constexpr long long lowest_field = Binary64::bias + Binary32::min_exponent;
+constexpr long long binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+
+// The forms under a mask with every lane selected, where the plain ones would start from an
+// undefined register (and g++ 12 warns that it may be used uninitialized).
+constexpr __mmask8 every_lane = 0xFF;
+
+// The products of the lanes of `lanes` into `answers`; returns the bits of those taken.
+CONV_AVX512_TARGET inline unsigned eight_products(const float* values, __mmask8 lanes,
+                                                  __m512d factor, float* answers) {
+  const __m512d product = _mm512_mul_pd(
+      _mm512_maskz_cvtps_pd(every_lane, _mm256_maskz_loadu_ps(lanes, values)), factor);
+  const __m512i bits = _mm512_castpd_si512(product);
+  // Taken when field - lowest_field < binades and dropped - (half - margin) > 2 * margin,
+  // both unsigned.
+  const __m512i binade = _mm512_sub_epi64(
+      _mm512_and_si512(_mm512_maskz_srli_epi64(every_lane, bits, 52), _mm512_set1_epi64(0x7FF)),
+      _mm512_set1_epi64(lowest_field));
+  const __mmask8 in_range = _mm512_mask_cmplt_epu64_mask(lanes, binade, _mm512_set1_epi64(binades));
+  const __m512i near_half = _mm512_sub_epi64(
+      _mm512_and_si512(bits, _mm512_set1_epi64(dropped_mask)), _mm512_set1_epi64(half - margin));
+  const __mmask8 taken =
+      _mm512_mask_cmpgt_epu64_mask(in_range, near_half, _mm512_set1_epi64(2 * margin));
+  _mm256_mask_storeu_ps(answers, lanes, _mm512_maskz_cvtpd_ps(every_lane, product));
+  return taken;
+}
+
+}  // namespace
+
+CONV_AVX512_TARGET std::uint64_t one_products_avx512(const float* values, std::size_t count,
+                                                     double factor, float* answers) {
+  const __m512d factors = _mm512_set1_pd(factor);
+  std::uint64_t taken = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    taken |= std::uint64_t{eight_products(values + i, every_lane, factors, answers + i)} << i;
+  }
+  if (i < count) {
+    const auto lanes = static_cast<__mmask8>((1u << (count - i)) - 1);
+    taken |= std::uint64_t{eight_products(values + i, lanes, factors, answers + i)} << i;
+  }
+  const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  return all & ~taken;
+}
+
+}  // namespace conv
+
+#endif
