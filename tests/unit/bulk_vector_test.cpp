@@ -107,12 +107,32 @@ std::vector<std::string> short_shapes() {
 
 TEST_P(BulkVectorStages, ShortTextsOfEveryShapeAtEveryLane) {
   for (const std::string& shape : short_shapes()) {
-    for (std::size_t place = 1; place < 12; ++place) {
+    // Every lane of the first group, of the groups after it and of the last few, in groups of
+    // four and of eight.
+    for (std::size_t place = 1; place < 27; ++place) {
       std::string data = "5\n";
       for (std::size_t i = 1; i < place; ++i) data += "1.5\n";
       data += shape + "\n";
-      for (std::size_t i = place + 1; i < 14; ++i) data += "-2\n";
+      for (std::size_t i = place + 1; i < 29; ++i) data += "-2\n";
       expect_same_short_texts(data, GetParam());
+    }
+  }
+}
+
+// Batches of every count up to two groups of eight and one more, whose last text, or the one
+// before a last short one, is short, a zero or one the vector stage declines: the last group cut
+// at every lane, in batches too short for the pass over their bytes (the ones of "7") and long
+// enough.
+TEST_P(BulkVectorStages, ShortTextsInBatchesOfEveryCount) {
+  for (const std::string filler : {"7", "-123.4567"}) {
+    for (std::size_t count = 1; count <= 17; ++count) {
+      for (const std::string cut : {"2.5", "0", "-0.0", "1e5", "123456789"}) {
+        for (const std::string after : {"", "3\n"}) {
+          std::string data;
+          for (std::size_t i = 1; i < count; ++i) data += filler + "\n";
+          expect_same_short_texts(data + cut + "\n" + after, GetParam());
+        }
+      }
     }
   }
 }
