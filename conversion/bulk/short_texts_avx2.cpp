@@ -19,27 +19,19 @@
 #include <immintrin.h>
 
 #include <bit>
-#include <cstring>
 
+#include "conversion/bulk/short_text_groups.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/numeric/byte_order.hpp"
-#include "conversion/reading/characters.hpp"
 
 namespace conv {
 namespace {
-
-struct FourTexts {
-  __m128 values;
-  unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
-  bool stops;      // whether a lane was declined or a zero taken: the stage ends here
-};
 
 // Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
 CONV_AVX2_TARGET inline long long eight_bytes_at(const char* p) {
   return static_cast<long long>(load_eight_bytes(p));
 }
 
-// ends[0] is the end before the first of the four texts, ends[1] to ends[4] their own ends.
 // The constants of read_four_texts, in memory and read through a pointer the compiler cannot see
 // through: as known values, they would be made anew in registers in every step.
 struct TextConstants {
@@ -86,10 +78,12 @@ alignas(32) constexpr TextConstants text_constants = {
 
 static_assert(stream_buffer_size + InputBuffer::readable_past < std::size_t{1} << 20);
 
-// With check_separators false, the caller knows that every byte before a text is white space.
+// ends[0] is the end before the first of the four texts, ends[1] to ends[4] their own ends; the
+// values go to out[0] to out[3]. With check_separators false, the caller knows that every byte
+// before a text is white space.
 template <bool check_separators>
-CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const char* begin,
-                                                  const std::uint32_t* ends) {
+CONV_AVX2_TARGET inline GroupTaken read_four_texts(const TextConstants& c, const char* begin,
+                                                   const std::uint32_t* ends, float* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i bytes =
       _mm256_set_epi64x(eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
@@ -173,7 +167,7 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   const __m256d numerator =
       _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, _mm256_castpd_si256(two_52))), two_52);
   const __m256d sign = _mm256_castsi256_pd(_mm256_slli_epi64(minus_bytes, 63));
-  const __m128 values = _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign));
+  _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign)));
 
   const auto taken_lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(taken)));
   const auto zero_lanes =
@@ -181,7 +175,7 @@ CONV_AVX2_TARGET inline FourTexts read_four_texts(const TextConstants& c, const 
   // The lanes up to the first declined one, and up to and with the first zero among them: a bit
   // for each lane that the taken ones stop before, the lowest of them the count.
   const unsigned stops = (~taken_lanes & 0xF) | zero_lanes << 1;
-  return {values, static_cast<unsigned>(__builtin_ctz(stops | 0x10)), stops != 0};
+  return {static_cast<unsigned>(__builtin_ctz(stops | 0x10)), stops != 0};
 }
 
 // Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
@@ -204,73 +198,19 @@ CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size
   return _mm256_testz_si256(found, found) != 0;
 }
 
-// The ends around the group from text i on, for the first group and the last few: an end at 0
-// before the first text, and past the last text the last end on both sides (a length of -1).
-inline void padded_ends(const std::uint32_t* ends, std::size_t count, std::size_t i,
-                        std::uint32_t* padded) {
-  for (std::size_t j = 0; j < 5; ++j) {
-    const std::size_t k = i + j;  // the end before text k, or 0 before the first
-    padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
-  }
-}
-
-// The texts from i on, where i is 0 or, for a batch of more than four, 4 (the first group
-// taken).
-template <bool check_separators>
-CONV_AVX2_TARGET inline std::size_t read_texts(const TextConstants* constants, const char* begin,
-                                               const std::uint32_t* ends, std::size_t count,
-                                               float* values, std::size_t i) {
-  std::uint32_t padded[5];
-  if (i != 0) {
-    // Whole groups straight from `ends`.
-    for (; i + 4 <= count; i += 4) {
-      const FourTexts four = read_four_texts<check_separators>(*constants, begin, ends + i - 1);
-      _mm_storeu_ps(values + i, four.values);
-      // A group that does not stop took all four: the next group's place is known before this
-      // group's count is, so its loads need not wait for this group's classification.
-      if (four.stops) return i + four.taken;
-    }
-    if (i == count) return i;
-  }
-  // The last few, or a batch of four texts or fewer.
-  padded_ends(ends, count, i, padded);
-  const FourTexts four = read_four_texts<check_separators>(*constants, begin, padded);
-  float four_values[4];
-  _mm_storeu_ps(four_values, four.values);
-  const std::size_t taken = four.taken < count - i ? four.taken : count - i;
-  std::memcpy(values + i, four_values, taken * sizeof(float));
-  i += taken;
-  return i;
-}
-
 }  // namespace
 
 CONV_AVX2_TARGET std::size_t read_short_texts_avx2(const char* begin, const std::uint32_t* ends,
                                                    std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  // A batch of more than four: its first group first, each text's byte before it looked at, so
-  // that a batch whose first texts are of another kind (longer texts, exponents) stops here
-  // without the pass over its bytes below.
-  std::size_t i = 0;
-  if (count > 4) {
-    std::uint32_t padded[5];
-    padded_ends(ends, count, 0, padded);
-    const FourTexts four = read_four_texts<true>(*constants, begin, padded);
-    _mm_storeu_ps(values, four.values);
-    if (four.stops) return four.taken;
-    i = 4;
-  }
-  // The byte before each text but the first is a separator, the end of the text before (0x20 or
-  // below); the byte before the first is the batch's first. When that one is white space and no
-  // byte up to the last end is another control byte, all of them are white space, and one pass
-  // over the batch's bytes replaces a look at each text's byte before it.
-  const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
-  if (size >= 32 && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
-      no_other_control_bytes(begin, size)) {
-    return read_texts<false>(constants, begin, ends, count, values, i);
-  }
-  return read_texts<true>(constants, begin, ends, count, values, i);
+  return read_short_texts_in_groups<4, 32>(
+      [&](auto check, const std::uint32_t* group_ends, float* out) CONV_AVX2_TARGET {
+        return read_four_texts<decltype(check)::value>(*constants, begin, group_ends, out);
+      },
+      [](const char* bytes, std::size_t size)
+          CONV_AVX2_TARGET { return no_other_control_bytes(bytes, size); },
+      begin, ends, count, values);
 }
 
 }  // namespace conv

@@ -20,20 +20,13 @@
 #include <immintrin.h>
 
 #include <bit>
-#include <cstring>
 
+#include "conversion/bulk/short_text_groups.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/numeric/byte_order.hpp"
-#include "conversion/reading/characters.hpp"
 
 namespace conv {
 namespace {
-
-struct EightTexts {
-  __m256 values;
-  unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
-  bool stops;      // whether a lane was declined or a zero taken: the stage ends here
-};
 
 // Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
 CONV_AVX512_TARGET inline long long eight_bytes_at(const char* p) {
@@ -134,12 +127,13 @@ CONV_AVX512_TARGET inline __m512i load(const Lanes& lanes) {
 
 static_assert(stream_buffer_size + InputBuffer::readable_past < std::size_t{1} << 20);
 
-// ends[0] is the end before the first of the eight texts, ends[1] to ends[8] their own ends.
-// With check_separators false, the caller knows that every byte before a text is white space.
+// ends[0] is the end before the first of the eight texts, ends[1] to ends[8] their own ends; the
+// values go to out[0] to out[7]. With check_separators false, the caller knows that every byte
+// before a text is white space.
 template <bool check_separators>
-CONV_AVX512_TARGET inline EightTexts read_eight_texts(const TextConstants& constants,
-                                                      const char* begin,
-                                                      const std::uint32_t* ends) {
+CONV_AVX512_TARGET inline GroupTaken read_eight_texts(const TextConstants& constants,
+                                                      const char* begin, const std::uint32_t* ends,
+                                                      float* out) {
   const __m512i zero = _mm512_setzero_si512();
   const __mmask8 all_lanes = 0xFF;
   const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
@@ -223,16 +217,16 @@ CONV_AVX512_TARGET inline EightTexts read_eight_texts(const TextConstants& const
   const __m512d numerator =
       _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(n, load(constants.two_52))), two_52);
   const __m512i quotient = _mm512_castpd_si512(_mm512_div_pd(numerator, divisor));
-  const __m256 values = _mm512_maskz_cvtpd_ps(
-      all_lanes, _mm512_castsi512_pd(_mm512_mask_xor_epi64(quotient, with_minus, quotient,
-                                                           load(constants.sign_bit))));
+  _mm256_storeu_ps(out, _mm512_maskz_cvtpd_ps(all_lanes, _mm512_castsi512_pd(_mm512_mask_xor_epi64(
+                                                             quotient, with_minus, quotient,
+                                                             load(constants.sign_bit)))));
 
   const auto taken_lanes = static_cast<unsigned>(taken);
   const auto zero_lanes = static_cast<unsigned>(_mm512_testn_epi64_mask(n, n));
   // The lanes up to the first declined one, and up to and with the first zero among them: a bit
   // for each lane that the taken ones stop before, the lowest of them the count.
   const unsigned stops = (~taken_lanes & 0xFF) | zero_lanes << 1;
-  return {values, static_cast<unsigned>(__builtin_ctz(stops | 0x100)), stops != 0};
+  return {static_cast<unsigned>(__builtin_ctz(stops | 0x100)), stops != 0};
 }
 
 // Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
@@ -254,72 +248,19 @@ CONV_AVX512_TARGET inline bool no_other_control_bytes(const char* begin, std::si
   return _cvtmask64_u64(found) == 0;
 }
 
-// The ends around the group from text i on, for the first group and the last few: an end at 0
-// before the first text, and past the last text the last end on both sides (a length of -1).
-inline void padded_ends(const std::uint32_t* ends, std::size_t count, std::size_t i,
-                        std::uint32_t* padded) {
-  for (std::size_t j = 0; j < 9; ++j) {
-    const std::size_t k = i + j;  // the end before text k, or 0 before the first
-    padded[j] = k == 0 ? 0 : ends[(k < count ? k : count) - 1];
-  }
-}
-
-// The texts from i on, where i is 0 or, for a batch of more than eight, 8 (the first group
-// taken).
-template <bool check_separators>
-CONV_AVX512_TARGET inline std::size_t read_texts(const TextConstants* constants, const char* begin,
-                                                 const std::uint32_t* ends, std::size_t count,
-                                                 float* values, std::size_t i) {
-  std::uint32_t padded[9];
-  if (i != 0) {
-    // Whole groups straight from `ends`.
-    for (; i + 8 <= count; i += 8) {
-      const EightTexts eight = read_eight_texts<check_separators>(*constants, begin, ends + i - 1);
-      _mm256_storeu_ps(values + i, eight.values);
-      // A group that does not stop took all eight: the next group's place is known before this
-      // group's count is, so its loads need not wait for this group's classification.
-      if (eight.stops) return i + eight.taken;
-    }
-    if (i == count) return i;
-  }
-  // The last few, or a batch of eight texts or fewer.
-  padded_ends(ends, count, i, padded);
-  const EightTexts eight = read_eight_texts<check_separators>(*constants, begin, padded);
-  float eight_values[8];
-  _mm256_storeu_ps(eight_values, eight.values);
-  const std::size_t taken = eight.taken < count - i ? eight.taken : count - i;
-  std::memcpy(values + i, eight_values, taken * sizeof(float));
-  return i + taken;
-}
-
 }  // namespace
 
 CONV_AVX512_TARGET std::size_t read_short_texts_avx512(const char* begin, const std::uint32_t* ends,
                                                        std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  // A batch of more than eight: its first group first, each text's byte before it looked at, so
-  // that a batch whose first texts are of another kind (longer texts, exponents) stops here
-  // without the pass over its bytes below.
-  std::size_t i = 0;
-  if (count > 8) {
-    std::uint32_t padded[9];
-    padded_ends(ends, count, 0, padded);
-    const EightTexts eight = read_eight_texts<true>(*constants, begin, padded);
-    _mm256_storeu_ps(values, eight.values);
-    if (eight.stops) return eight.taken;
-    i = 8;
-  }
-  // The byte before each text but the first is a separator, the end of the text before (0x20 or
-  // below); the byte before the first is the batch's first. When that one is white space and no
-  // byte up to the last end is another control byte, all of them are white space, and one pass
-  // over the batch's bytes replaces a look at each text's byte before it.
-  const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
-  if (size >= 64 && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
-      no_other_control_bytes(begin, size)) {
-    return read_texts<false>(constants, begin, ends, count, values, i);
-  }
-  return read_texts<true>(constants, begin, ends, count, values, i);
+  return read_short_texts_in_groups<8, 64>(
+      [&](auto check, const std::uint32_t* group_ends, float* out) CONV_AVX512_TARGET {
+        return read_eight_texts<decltype(check)::value>(*constants, begin, group_ends, out);
+      },
+      [](const char* bytes, std::size_t size)
+          CONV_AVX512_TARGET { return no_other_control_bytes(bytes, size); },
+      begin, ends, count, values);
 }
 
 }  // namespace conv
