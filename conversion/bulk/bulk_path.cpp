@@ -1,6 +1,7 @@
 #include "conversion/bulk/bulk_path.hpp"
 
 #include "conversion/bulk/answer_lines_avx2.hpp"
+#include "conversion/bulk/answer_lines_avx512.hpp"
 #include "conversion/bulk/short_texts_avx2.hpp"
 #include "conversion/bulk/short_texts_avx512.hpp"
 #include "conversion/bulk/text_ends_avx2.hpp"
@@ -68,6 +69,11 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::size_t count,
                        const PromptAndLead& texts, char* out,
                        [[maybe_unused]] BulkInstructions instructions) {
+#if CONV_BULK_AVX512
+  if (instructions == BulkInstructions::avx512) {
+    return put_answer_lines_avx512(answers.data(), count, texts, out);
+  }
+#endif
 #if CONV_BULK_AVX2
   if (uses_avx2(instructions)) {
     return put_answer_lines_avx2(answers.data(), count, texts, out);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "conversion/bulk/answer_lines_avx2.hpp"
+#include "conversion/bulk/answer_lines_avx512.hpp"
 #include "conversion/bulk/instructions.hpp"
 #include "conversion/numeric/hardware_binary64.hpp"
 #include "conversion/numeric/ieee_formats.hpp"
@@ -99,12 +100,56 @@ bool agrees(std::uint32_t bits, char (&expected)[exhaustive::reference_text_capa
          (!conv::hardware_binary64 || !rounded_to_micros(bits) || roundings_to_micros_agree(bits));
 }
 
+// The patterns of one block, whose lines are written in one call.
+constexpr std::size_t line_block = 128;
+
+#if CONV_BULK_AVX2
+// The vector stages' answer lines, each checked where the processor runs it.
+using PutLines = char* (*)(const float*, std::size_t, const conv::PromptAndLead&, char*);
+struct VectorLines {
+  const char* name;
+  conv::BulkInstructions instructions;
+  PutLines put;
+};
+constexpr VectorLines vector_lines[] = {
+    {"AVX2", conv::BulkInstructions::avx2, conv::put_answer_lines_avx2},
+#if CONV_BULK_AVX512
+    {"AVX-512", conv::BulkInstructions::avx512, conv::put_answer_lines_avx512},
+#endif
+};
+
+// The shortest prompt, so that the lines hold little besides the texts.
+constexpr conv::PromptAndLead line_texts(">");
+constexpr std::size_t line_lead = 1 + conv::PromptAndLead::answer_lead.size();
+
+// The index of the first of `count` lines that does not hold the expected text after its prompt
+// and lead, or count; a block's lines are written in one call, as the bulk path writes them.
+std::size_t first_wrong_line(PutLines put, const float* values, std::size_t count,
+                             const char (*expected)[exhaustive::reference_text_capacity],
+                             const std::size_t* expected_length) {
+  char lines[line_block * conv::PromptAndLead::line_room];
+  const char* const lines_end = put(values, count, line_texts, lines);
+  const char* line = lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view text(expected[i], expected_length[i]);
+    const auto room = static_cast<std::size_t>(lines_end - line);
+    if (room < line_lead + text.size() + 1 ||
+        std::string_view(line + line_lead, text.size()) != text ||
+        line[line_lead + text.size()] != '\n') {
+      return i;
+    }
+    line += line_lead + text.size() + 1;
+  }
+  return line == lines_end ? count : count - 1;
+}
+#endif
+
 // The patterns first, first + stride, ... below end, a block at a time: each one's text and
-// micros as above, and where the processor runs them, the block's AVX2 lines (those of the
-// shortest prompt), each holding the reference's text after its prompt and lead. A block's lines
-// are written in one call, as the bulk path writes them. Returns the lowest wrong pattern, or end.
+// micros as above, and where the processor runs them, the block's lines of each vector stage,
+// each holding the reference's text after its prompt and lead. Returns the lowest wrong pattern,
+// or end.
 std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t stride) {
-  constexpr std::size_t block = 128;
+  constexpr std::size_t block = line_block;
   for (std::uint64_t block_first = first; block_first < end; block_first += block * stride) {
     char expected[block][exhaustive::reference_text_capacity];
     std::size_t expected_length[block];
@@ -116,23 +161,12 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
       values[count] = from_bits(pattern);
     }
 #if CONV_BULK_AVX2
-    static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-    if (!avx2) continue;
-    static constexpr conv::PromptAndLead texts(">");
-    constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
-    char lines[block * conv::PromptAndLead::line_room];
-    const char* const lines_end = conv::put_answer_lines_avx2(values, count, texts, lines);
-    const char* line = lines;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view text(expected[i], expected_length[i]);
-      const auto room = static_cast<std::size_t>(lines_end - line);
-      if (room < lead + text.size() + 1 || std::string_view(line + lead, text.size()) != text ||
-          line[lead + text.size()] != '\n') {
-        return block_first + i * stride;
-      }
-      line += lead + text.size() + 1;
+    for (const VectorLines& lines : vector_lines) {
+      if (!conv::can_run(lines.instructions)) continue;
+      const std::size_t wrong =
+          first_wrong_line(lines.put, values, count, expected, expected_length);
+      if (wrong < count) return block_first + wrong * stride;
     }
-    if (line != lines_end) return block_first + (count - 1) * stride;
 #else
     (void)values;
 #endif
@@ -141,17 +175,30 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
 }
 
 #if CONV_BULK_AVX2
-// The AVX2 line of one value, after its prompt and lead, without the line end: a disagreement
-// found only in the block's lines shows here, where the scalar text would print the expected one.
-std::string avx2_line_text(std::uint32_t bits) {
-  static constexpr conv::PromptAndLead texts(">");
-  constexpr std::size_t lead = 1 + conv::PromptAndLead::answer_lead.size();
+// A vector stage's line of one value, after its prompt and lead, without the line end: a
+// disagreement found only in the block's lines shows here, where the scalar text would print the
+// expected one.
+std::string vector_line_text(PutLines put, std::uint32_t bits) {
   const float value = from_bits(bits);
   char line[conv::PromptAndLead::line_room];
-  const char* const line_end = conv::put_answer_lines_avx2(&value, 1, texts, line);
+  const char* const line_end = put(&value, 1, line_texts, line);
   const auto length = static_cast<std::size_t>(line_end - line);
-  if (length <= lead) return {};
-  return std::string(line + lead, length - lead - 1);
+  if (length <= line_lead) return {};
+  return std::string(line + line_lead, length - line_lead - 1);
+}
+
+// ", the AVX2 answer lines" and so on, for each vector stage that runs here.
+std::string vector_lines_run() {
+  std::string names;
+  for (const VectorLines& lines : vector_lines) {
+    if (conv::can_run(lines.instructions))
+      names += std::string(", the ") + lines.name + " answer lines";
+  }
+  return names;
+}
+#else
+std::string vector_lines_run() {
+  return {};
 }
 #endif
 
@@ -174,8 +221,11 @@ int main() {
                 static_cast<unsigned>(bits), project_text(bits).c_str(),
                 reference_text(bits).c_str());
 #if CONV_BULK_AVX2
-    if (conv::can_run(conv::BulkInstructions::avx2)) {
-      std::printf("  the AVX2 line: \"%s\"\n", avx2_line_text(bits).c_str());
+    for (const VectorLines& lines : vector_lines) {
+      if (conv::can_run(lines.instructions)) {
+        std::printf("  the %s line: \"%s\"\n", lines.name,
+                    vector_line_text(lines.put, bits).c_str());
+      }
     }
 #endif
     if (rounded_to_micros(bits)) {
@@ -185,8 +235,7 @@ int main() {
   }
   std::printf("answer text against the reference%s%s: %llu of %llu agree, %.1f s on %u threads\n",
               conv::hardware_binary64 ? ", rounding to micros in integers against binary64" : "",
-              conv::can_run(conv::BulkInstructions::avx2) ? ", the AVX2 answer lines" : "",
-              static_cast<unsigned long long>(result.agreed),
+              vector_lines_run().c_str(), static_cast<unsigned long long>(result.agreed),
               static_cast<unsigned long long>(exhaustive::pattern_count), result.seconds,
               result.threads);
   return result.agreed == exhaustive::pattern_count ? 0 : 1;
