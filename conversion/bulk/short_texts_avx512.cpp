@@ -226,7 +226,9 @@ CONV_AVX512_TARGET inline GroupTaken read_eight_texts(const TextConstants& const
   // The lanes up to the first declined one, and up to and with the first zero among them: a bit
   // for each lane that the taken ones stop before, the lowest of them the count.
   const unsigned stops = (~taken_lanes & 0xFF) | zero_lanes << 1;
-  return {static_cast<unsigned>(__builtin_ctz(stops | 0x100)), stops != 0};
+  // The same test as stops != 0 in one compare into a mask: a lane declined, or a zero taken.
+  const bool all_taken_none_zero = _mm512_mask_test_epi64_mask(taken, n, n) == all_lanes;
+  return {static_cast<unsigned>(__builtin_ctz(stops | 0x100)), !all_taken_none_zero};
 }
 
 // Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to
