@@ -14,17 +14,17 @@
 
 #include <cstring>
 
-#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/x87/one_product_in_binary64.hpp"
 
 namespace conv {
 namespace {
 
-// The constants of one_product_in_binary64's test.
-constexpr long long dropped_mask = (1LL << 29) - 1;
-constexpr long long half = 1LL << 28;
-constexpr long long margin = 16;
-constexpr long long lowest_field = Binary64::bias + Binary32::min_exponent;
-constexpr long long binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+// The constants of one_product_in_binary64's test, as 64-bit lanes.
+constexpr long long lane(std::uint64_t constant) {
+  return static_cast<long long>(constant);
+}
+using Test = x87::OneProductTest;
+
 // 2^63 as a 64-bit lane, and x - 2^63 for x in [0, 2^63) (in the two's complement wrap-around).
 constexpr long long top_bit = static_cast<long long>(0x8000'0000'0000'0000ULL);
 constexpr long long less_top_bit(long long x) {
@@ -38,16 +38,17 @@ CONV_AVX2_TARGET inline unsigned four_products(const float* values, __m256d fact
   const __m256i bits = _mm256_castpd_si256(product);
   // Declined when dropped - (half - margin) <= 2 * margin, unsigned.
   const __m256i near_half =
-      _mm256_sub_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(dropped_mask)),
-                       _mm256_set1_epi64x(less_top_bit(half - margin)));
+      _mm256_sub_epi64(_mm256_and_si256(bits, _mm256_set1_epi64x(lane(Test::dropped_mask))),
+                       _mm256_set1_epi64x(less_top_bit(lane(Test::half - Test::margin))));
   const __m256i near_tie =
-      _mm256_cmpgt_epi64(_mm256_set1_epi64x(less_top_bit(2 * margin + 1)), near_half);
+      _mm256_cmpgt_epi64(_mm256_set1_epi64x(less_top_bit(lane(2 * Test::margin + 1))), near_half);
   // Declined when field - lowest_field >= binades, unsigned.
   const __m256i binade =
-      _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF)),
-                       _mm256_set1_epi64x(less_top_bit(lowest_field)));
+      _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, Binary64::fraction_bits),
+                                        _mm256_set1_epi64x(lane(Binary64::max_field))),
+                       _mm256_set1_epi64x(less_top_bit(lane(Test::lowest_field))));
   const __m256i out_of_range =
-      _mm256_cmpgt_epi64(binade, _mm256_set1_epi64x(less_top_bit(binades - 1)));
+      _mm256_cmpgt_epi64(binade, _mm256_set1_epi64x(less_top_bit(lane(Test::binades - 1))));
   _mm_storeu_ps(answers, _mm256_cvtpd_ps(product));
   return static_cast<unsigned>(
       _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_or_si256(near_tie, out_of_range))));

@@ -10,17 +10,16 @@
 
 #include <immintrin.h>
 
-#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/x87/one_product_in_binary64.hpp"
 
 namespace conv {
 namespace {
 
-// The constants of one_product_in_binary64's test.
-constexpr long long dropped_mask = (1LL << 29) - 1;
-constexpr long long half = 1LL << 28;
-constexpr long long margin = 16;
-constexpr long long lowest_field = Binary64::bias + Binary32::min_exponent;
-constexpr long long binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+// The constants of one_product_in_binary64's test, as 64-bit lanes.
+constexpr long long lane(std::uint64_t constant) {
+  return static_cast<long long>(constant);
+}
+using Test = x87::OneProductTest;
 
 // The forms under a mask with every lane selected, where the plain ones would start from an
 // undefined register (and g++ 12 warns that it may be used uninitialized).
@@ -35,13 +34,16 @@ CONV_AVX512_TARGET inline unsigned eight_products(const float* values, __mmask8 
   // Taken when field - lowest_field < binades and dropped - (half - margin) > 2 * margin,
   // both unsigned.
   const __m512i binade = _mm512_sub_epi64(
-      _mm512_and_si512(_mm512_maskz_srli_epi64(every_lane, bits, 52), _mm512_set1_epi64(0x7FF)),
-      _mm512_set1_epi64(lowest_field));
-  const __mmask8 in_range = _mm512_mask_cmplt_epu64_mask(lanes, binade, _mm512_set1_epi64(binades));
-  const __m512i near_half = _mm512_sub_epi64(
-      _mm512_and_si512(bits, _mm512_set1_epi64(dropped_mask)), _mm512_set1_epi64(half - margin));
+      _mm512_and_si512(_mm512_maskz_srli_epi64(every_lane, bits, Binary64::fraction_bits),
+                       _mm512_set1_epi64(lane(Binary64::max_field))),
+      _mm512_set1_epi64(lane(Test::lowest_field)));
+  const __mmask8 in_range =
+      _mm512_mask_cmplt_epu64_mask(lanes, binade, _mm512_set1_epi64(lane(Test::binades)));
+  const __m512i near_half =
+      _mm512_sub_epi64(_mm512_and_si512(bits, _mm512_set1_epi64(lane(Test::dropped_mask))),
+                       _mm512_set1_epi64(lane(Test::half - Test::margin)));
   const __mmask8 taken =
-      _mm512_mask_cmpgt_epu64_mask(in_range, near_half, _mm512_set1_epi64(2 * margin));
+      _mm512_mask_cmpgt_epu64_mask(in_range, near_half, _mm512_set1_epi64(lane(2 * Test::margin)));
   _mm256_mask_storeu_ps(answers, lanes, _mm512_maskz_cvtpd_ps(every_lane, product));
   return taken;
 }

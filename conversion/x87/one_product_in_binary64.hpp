@@ -22,19 +22,26 @@
 
 namespace conv::x87 {
 
+// The test on the product's bits, which the bulk path's vector one products make too: declined
+// where dropped - (half - margin) <= 2 * margin or field - lowest_field >= binades, both unsigned.
+struct OneProductTest {
+  static constexpr std::uint64_t dropped_mask = (std::uint64_t{1} << 29) - 1;
+  static constexpr std::uint64_t half = std::uint64_t{1} << 28;
+  // Three units would do (see above); sixteen leave room to spare.
+  static constexpr std::uint64_t margin = 16;
+  // The binary64 exponent field of 2^-126 and the number of binades from there to 2^128.
+  static constexpr std::uint64_t lowest_field = Binary64::bias + Binary32::min_exponent;
+  static constexpr std::uint64_t binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+};
+
 inline std::optional<float> one_product_in_binary64(float x, double factor) {
+  using Test = OneProductTest;
   const double product = static_cast<double>(x) * factor;
   const auto bits = std::bit_cast<std::uint64_t>(product);
-  constexpr std::uint64_t dropped_mask = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t half = std::uint64_t{1} << 28;
-  // Three units would do (see above); sixteen leave room to spare.
-  constexpr std::uint64_t margin = 16;
-  const std::uint64_t dropped = bits & dropped_mask;
-  // The binary64 exponent field of 2^-126 and the number of binades from there to 2^128.
-  constexpr std::uint64_t lowest_field = Binary64::bias + Binary32::min_exponent;
-  constexpr std::uint64_t binades = Binary32::max_exponent - Binary32::min_exponent + 1;
+  const std::uint64_t dropped = bits & Test::dropped_mask;
   const std::uint64_t field = Binary64::field(bits);
-  if (dropped - (half - margin) <= 2 * margin || field - lowest_field >= binades) {
+  if (dropped - (Test::half - Test::margin) <= 2 * Test::margin ||
+      field - Test::lowest_field >= Test::binades) {
     return std::nullopt;
   }
   return static_cast<float>(product);
