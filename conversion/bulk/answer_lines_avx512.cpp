@@ -143,7 +143,8 @@ CONV_AVX512_TARGET inline void digits_of_eight(const float* eight, __mmask8 lane
                             high_digits, _mm512_loadu_si512(slot_lanes[half].data()), low_digits));
   }
   // The leading zeros' place in line_shuffles (leading_zero_weights), eight lines at once; the
-  // ternary logic is z & ~(z + 1) & weights.
+  // ternary logic is z & ~(z + 1) & weights: of its table's eight bits (indexed by the bits of the
+  // three operands, the first highest) only bit 0b101 is set, 0x20.
   const __m512i integer_digits = _mm512_permutex2var_epi8(
       high_digits, _mm512_loadu_si512(first_integer_digits.data()), low_digits);
   const __m512i zero_digits =
