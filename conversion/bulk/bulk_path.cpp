@@ -24,7 +24,7 @@ void find_batch_text_ends(const char* begin, const char* end, TextEnds<bulk_batc
 #if CONV_BULK_AVX2
 namespace {
 
-// The vector texts' stage of a kind that uses_avx2.
+// The vector texts' stage of a kind that has vector stages.
 std::size_t read_vector_short_texts(const char* begin, const TextEnds<bulk_batch_size>& ends,
                                     std::array<float, bulk_batch_size>& values,
                                     BulkInstructions instructions) {
@@ -47,7 +47,7 @@ std::size_t read_short_texts(const char* begin, const TextEnds<bulk_batch_size>&
 #if CONV_BULK_AVX2
   // The vector stage takes the texts it can; the first it cannot take, and those after it, go on
   // here.
-  if (uses_avx2(instructions) && ends.count != 0) {
+  if (has_vector_stages(instructions) && ends.count != 0) {
     count = read_vector_short_texts(begin, ends, values, instructions);
     if (count != 0) {
       if (values[count - 1] == 0.0f) return count;
@@ -75,7 +75,7 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
   }
 #endif
 #if CONV_BULK_AVX2
-  if (uses_avx2(instructions)) {
+  if (has_vector_stages(instructions)) {
     return put_answer_lines_avx2(answers.data(), count, texts, out);
   }
 #endif

@@ -78,7 +78,7 @@ void convert_values(const std::array<float, bulk_batch_size>& values, std::size_
                     [[maybe_unused]] BulkInstructions instructions) {
 #if CONV_BULK_AVX2
   if constexpr (requires { Convert::one_product_factor; }) {
-    if (uses_avx2(instructions)) {
+    if (has_vector_stages(instructions)) {
       // 64 at a time: the declined lanes of each part are the bits of one word.
       for (std::size_t part = 0; part < count; part += 64) {
         const std::size_t size = count - part < 64 ? count - part : 64;

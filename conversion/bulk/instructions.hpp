@@ -44,8 +44,8 @@ enum class BulkInstructions { baseline, avx2, avx512 };
 inline constexpr BulkInstructions vector_bulk_instructions[] = {BulkInstructions::avx2,
                                                                 BulkInstructions::avx512};
 
-// Whether the stages of that kind include the AVX2 ones (AVX-512 has its own only for some).
-constexpr bool uses_avx2(BulkInstructions instructions) {
+// Whether the kind has vector stages (every kind but the baseline).
+constexpr bool has_vector_stages(BulkInstructions instructions) {
   return instructions == BulkInstructions::avx2 || instructions == BulkInstructions::avx512;
 }
 
