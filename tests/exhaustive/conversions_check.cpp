@@ -4,15 +4,15 @@
 // one product in integers (which 32-bit x86 takes) wherever it answers, and the bulk path's AVX2
 // and AVX-512 one products wherever the processor runs them and they answer.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <utility>
+#include <string_view>
 
+#include "conversion/bulk/bulk_path.hpp"
 #include "conversion/bulk/instructions.hpp"
-#include "conversion/bulk/one_products_avx2.hpp"
-#include "conversion/bulk/one_products_avx512.hpp"
 #include "conversion/x87/extended.hpp"
 #include "conversion/x87/length_constants.hpp"
 #include "conversion/x87/one_product_in_integers.hpp"
@@ -30,21 +30,36 @@ constexpr int skipped = 77;
 using support::bits;
 using support::from_bits;
 
+constexpr std::size_t vector_kinds = std::size(conv::vector_bulk_instructions);
+
+#if CONV_BULK_AVX2
+// Which of the vector kinds this processor runs, in the order of vector_bulk_instructions.
+const std::array<bool, vector_kinds>& vector_kinds_run() {
+  static const std::array<bool, vector_kinds> run = [] {
+    std::array<bool, vector_kinds> kinds{};
+    for (std::size_t k = 0; k < vector_kinds; ++k) {
+      kinds[k] = conv::can_run(conv::vector_bulk_instructions[k]);
+    }
+    return kinds;
+  }();
+  return run;
+}
+#endif
+
 // One program's answers to one input, each way, beside the x87's.
 struct Answers {
   std::uint32_t x87;
   std::uint32_t chosen;
   std::uint32_t two_steps;
   std::optional<std::uint32_t> one_product_in_integers;
-  // Where the processor runs them and they answer.
-  std::optional<std::uint32_t> one_products_avx2;
-  std::optional<std::uint32_t> one_products_avx512;
+  // The one products of each vector kind, where the processor runs them and they answer.
+  std::array<std::optional<std::uint32_t>, vector_kinds> vector_one_products;
 
   bool agree() const {
     return chosen == x87 && two_steps == x87 &&
            (!one_product_in_integers || *one_product_in_integers == x87) &&
-           (!one_products_avx2 || *one_products_avx2 == x87) &&
-           (!one_products_avx512 || *one_products_avx512 == x87);
+           std::all_of(vector_one_products.begin(), vector_one_products.end(),
+                       [&](const auto& answer) { return !answer || *answer == x87; });
   }
 };
 
@@ -53,23 +68,19 @@ template <float (*x87)(float), float (*chosen)(float), float (*two_steps)(float)
           const conv::x87::Extended& one_product_factor, class Conversion>
 Answers answers(std::uint32_t pattern, [[maybe_unused]] bool with_vector) {
   const float x = from_bits(pattern);
-  Answers result{
-      bits(x87(x)),       bits(chosen(x)),
-      bits(two_steps(x)), conv::x87::one_product_in_integers(pattern, one_product_factor),
-      std::nullopt,       std::nullopt};
-  [[maybe_unused]] float answer;
+  Answers result{bits(x87(x)),
+                 bits(chosen(x)),
+                 bits(two_steps(x)),
+                 conv::x87::one_product_in_integers(pattern, one_product_factor),
+                 {}};
 #if CONV_BULK_AVX2
-  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  if (with_vector && avx2 &&
-      conv::one_products_avx2(&x, 1, Conversion::one_product_factor, &answer) == 0) {
-    result.one_products_avx2 = bits(answer);
-  }
-#endif
-#if CONV_BULK_AVX512
-  static const bool avx512 = conv::can_run(conv::BulkInstructions::avx512);
-  if (with_vector && avx512 &&
-      conv::one_products_avx512(&x, 1, Conversion::one_product_factor, &answer) == 0) {
-    result.one_products_avx512 = bits(answer);
+  for (std::size_t k = 0; with_vector && k < vector_kinds; ++k) {
+    float answer;
+    if (vector_kinds_run()[k] &&
+        conv::vector_one_products(&x, 1, Conversion::one_product_factor, &answer,
+                                  conv::vector_bulk_instructions[k]) == 0) {
+      result.vector_one_products[k] = bits(answer);
+    }
   }
 #endif
   return result;
@@ -106,20 +117,12 @@ template <class Conversion>
 std::size_t first_wrong_vector([[maybe_unused]] const float* values,
                                [[maybe_unused]] const std::uint32_t* x87, std::size_t count) {
   std::size_t wrong = count;
-  [[maybe_unused]] float answers[64];
 #if CONV_BULK_AVX2
-  static const bool avx2 = conv::can_run(conv::BulkInstructions::avx2);
-  if (avx2) {
-    const std::uint64_t declined =
-        conv::one_products_avx2(values, count, Conversion::one_product_factor, answers);
-    wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
-  }
-#endif
-#if CONV_BULK_AVX512
-  static const bool avx512 = conv::can_run(conv::BulkInstructions::avx512);
-  if (avx512) {
-    const std::uint64_t declined =
-        conv::one_products_avx512(values, count, Conversion::one_product_factor, answers);
+  float answers[64];
+  for (std::size_t k = 0; k < vector_kinds; ++k) {
+    if (!vector_kinds_run()[k]) continue;
+    const std::uint64_t declined = conv::vector_one_products(
+        values, count, Conversion::one_product_factor, answers, conv::vector_bulk_instructions[k]);
     wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
   }
 #endif
@@ -162,12 +165,15 @@ void print_answers(const char* name, const Answers& answers) {
   } else {
     std::printf("declined");
   }
-  for (const auto& [name, answer] :
-       {std::pair{"AVX2", answers.one_products_avx2}, {"AVX-512", answers.one_products_avx512}}) {
+  for (std::size_t k = 0; k < vector_kinds; ++k) {
+    const std::optional<std::uint32_t>& answer = answers.vector_one_products[k];
+    const std::string_view name = conv::bulk_instructions_name(conv::vector_bulk_instructions[k]);
     if (answer) {
-      std::printf(", %s one product 0x%08X", name, static_cast<unsigned>(*answer));
+      std::printf(", %.*s one product 0x%08X", static_cast<int>(name.size()), name.data(),
+                  static_cast<unsigned>(*answer));
     } else {
-      std::printf(", %s one product declined or not run here", name);
+      std::printf(", %.*s one product declined or not run here", static_cast<int>(name.size()),
+                  name.data());
     }
   }
   std::printf("\n");
