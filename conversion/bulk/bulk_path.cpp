@@ -75,6 +75,7 @@ char* put_answer_lines(const std::array<float, bulk_batch_size>& answers, std::s
   }
 #endif
 #if CONV_BULK_AVX2
+  // The avx2 kind: the avx512 one has gone above.
   if (has_vector_stages(instructions)) {
     return put_answer_lines_avx2(answers.data(), count, texts, out);
   }

@@ -7,8 +7,9 @@
 // binary64) and only when both the processor and the operating system run AVX2 instructions
 // (and the processor the population count and BMI1); avx512 only where, beyond that, both run
 // AVX-512 with its byte and word instructions, the 128- and 256-bit forms, and the byte
-// permutations and compresses (VBMI and VBMI2), and the processor BMI2. The avx512 kind runs its
-// own stages where it has them and the avx2 ones elsewhere.
+// permutations and compresses (VBMI and VBMI2), and the processor BMI2. Each kind has its own
+// twin of every stage (the avx512 ones share the AVX2 lines' placement and the AVX2 texts' order
+// over a batch).
 #pragma once
 
 #include <string_view>
