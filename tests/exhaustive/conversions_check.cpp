@@ -44,6 +44,16 @@ const std::array<bool, vector_kinds>& vector_kinds_run() {
   }();
   return run;
 }
+
+// The index of the first of `count` answers that `declined` leaves in and that disagrees with the
+// x87's, or count.
+std::size_t first_wrong_taken(const float* answers, std::uint64_t declined,
+                              const std::uint32_t* x87, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((declined >> i & 1) == 0 && bits(answers[i]) != x87[i]) return i;
+  }
+  return count;
+}
 #endif
 
 // One program's answers to one input, each way, beside the x87's.
@@ -98,16 +108,6 @@ Answers varu_answers(std::uint32_t pattern, bool with_vector = true) {
   return answers<hardware_x87::millimetres_to_mils, varu::millimetres_to_mils,
                  varu::millimetres_to_mils_in_steps, conv::x87::mils_per_millimetre,
                  varu::MillimetresToMils>(pattern, with_vector);
-}
-
-// The index of the first of `count` answers that `declined` leaves in and that disagrees with the
-// x87's, or count.
-std::size_t first_wrong_taken(const float* answers, std::uint64_t declined,
-                              const std::uint32_t* x87, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if ((declined >> i & 1) == 0 && bits(answers[i]) != x87[i]) return i;
-  }
-  return count;
 }
 
 // The bulk path's AVX2 and AVX-512 one products of a block of values against the x87's answers,
