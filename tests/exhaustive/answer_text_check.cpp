@@ -2,14 +2,14 @@
 // is itself first checked against the C library where that library prints exact values; and for
 // every magnitude below 2^23, the rounding to micros in integers, which platforms without hardware
 // binary64 take, against the one in binary64 that the text here is written from.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "conversion/bulk/answer_lines_avx2.hpp"
-#include "conversion/bulk/answer_lines_avx512.hpp"
+#include "conversion/bulk/bulk_path.hpp"
 #include "conversion/bulk/instructions.hpp"
 #include "conversion/numeric/hardware_binary64.hpp"
 #include "conversion/numeric/ieee_formats.hpp"
@@ -100,35 +100,24 @@ bool agrees(std::uint32_t bits, char (&expected)[exhaustive::reference_text_capa
          (!conv::hardware_binary64 || !rounded_to_micros(bits) || roundings_to_micros_agree(bits));
 }
 
-// The patterns of one block, whose lines are written in one call.
-constexpr std::size_t line_block = 128;
+// The patterns of one block, whose lines are written in one call, as the bulk path's batch.
+constexpr std::size_t line_block = conv::bulk_batch_size;
+using LineValues = std::array<float, line_block>;
 
 #if CONV_BULK_AVX2
-// The vector stages' answer lines, each checked where the processor runs it.
-using PutLines = char* (*)(const float*, std::size_t, const conv::PromptAndLead&, char*);
-struct VectorLines {
-  const char* name;
-  conv::BulkInstructions instructions;
-  PutLines put;
-};
-constexpr VectorLines vector_lines[] = {
-    {"AVX2", conv::BulkInstructions::avx2, conv::put_answer_lines_avx2},
-#if CONV_BULK_AVX512
-    {"AVX-512", conv::BulkInstructions::avx512, conv::put_answer_lines_avx512},
-#endif
-};
-
 // The shortest prompt, so that the lines hold little besides the texts.
 constexpr conv::PromptAndLead line_texts(">");
 constexpr std::size_t line_lead = 1 + conv::PromptAndLead::answer_lead.size();
 
 // The index of the first of `count` lines that does not hold the expected text after its prompt
 // and lead, or count; a block's lines are written in one call, as the bulk path writes them.
-std::size_t first_wrong_line(PutLines put, const float* values, std::size_t count,
+std::size_t first_wrong_line(conv::BulkInstructions instructions, const LineValues& values,
+                             std::size_t count,
                              const char (*expected)[exhaustive::reference_text_capacity],
                              const std::size_t* expected_length) {
   char lines[line_block * conv::PromptAndLead::line_room];
-  const char* const lines_end = put(values, count, line_texts, lines);
+  const char* const lines_end =
+      conv::put_answer_lines(values, count, line_texts, lines, instructions);
   const char* line = lines;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view text(expected[i], expected_length[i]);
@@ -153,7 +142,7 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
   for (std::uint64_t block_first = first; block_first < end; block_first += block * stride) {
     char expected[block][exhaustive::reference_text_capacity];
     std::size_t expected_length[block];
-    float values[block];
+    LineValues values;
     std::size_t count = 0;
     for (std::uint64_t bits = block_first; bits < end && count < block; bits += stride, ++count) {
       const auto pattern = static_cast<std::uint32_t>(bits);
@@ -161,10 +150,9 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
       values[count] = from_bits(pattern);
     }
 #if CONV_BULK_AVX2
-    for (const VectorLines& lines : vector_lines) {
-      if (!conv::can_run(lines.instructions)) continue;
-      const std::size_t wrong =
-          first_wrong_line(lines.put, values, count, expected, expected_length);
+    for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+      if (!conv::can_run(kind)) continue;
+      const std::size_t wrong = first_wrong_line(kind, values, count, expected, expected_length);
       if (wrong < count) return block_first + wrong * stride;
     }
 #else
@@ -178,21 +166,23 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
 // A vector stage's line of one value, after its prompt and lead, without the line end: a
 // disagreement found only in the block's lines shows here, where the scalar text would print the
 // expected one.
-std::string vector_line_text(PutLines put, std::uint32_t bits) {
-  const float value = from_bits(bits);
+std::string vector_line_text(conv::BulkInstructions instructions, std::uint32_t bits) {
+  LineValues value{};
+  value[0] = from_bits(bits);
   char line[conv::PromptAndLead::line_room];
-  const char* const line_end = put(&value, 1, line_texts, line);
+  const char* const line_end = conv::put_answer_lines(value, 1, line_texts, line, instructions);
   const auto length = static_cast<std::size_t>(line_end - line);
   if (length <= line_lead) return {};
   return std::string(line + line_lead, length - line_lead - 1);
 }
 
-// ", the AVX2 answer lines" and so on, for each vector stage that runs here.
+// ", the avx2 answer lines" and so on, for each vector kind that runs here.
 std::string vector_lines_run() {
   std::string names;
-  for (const VectorLines& lines : vector_lines) {
-    if (conv::can_run(lines.instructions))
-      names += std::string(", the ") + lines.name + " answer lines";
+  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    if (conv::can_run(kind)) {
+      names += ", the " + std::string(conv::bulk_instructions_name(kind)) + " answer lines";
+    }
   }
   return names;
 }
@@ -221,10 +211,11 @@ int main() {
                 static_cast<unsigned>(bits), project_text(bits).c_str(),
                 reference_text(bits).c_str());
 #if CONV_BULK_AVX2
-    for (const VectorLines& lines : vector_lines) {
-      if (conv::can_run(lines.instructions)) {
-        std::printf("  the %s line: \"%s\"\n", lines.name,
-                    vector_line_text(lines.put, bits).c_str());
+    for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+      if (conv::can_run(kind)) {
+        std::printf("  the %s line: \"%s\"\n",
+                    std::string(conv::bulk_instructions_name(kind)).c_str(),
+                    vector_line_text(kind, bits).c_str());
       }
     }
 #endif
