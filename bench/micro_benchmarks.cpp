@@ -1,5 +1,6 @@
 // Per-number costs on the bulk path: reading a number, each conversion and the answer text on
-// their own, and the whole loop of each program, input to output, in memory.
+// their own, and with each kind of bulk stages the processor runs, the whole loop of each program
+// (input to output, in memory) and each stage over one batch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/bulk/bulk_path.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "conversion/conversion_loop.hpp"
 #include "conversion/io/byte_streams.hpp"
 #include "conversion/reading/number_reader.hpp"
@@ -90,10 +93,11 @@ void answer_text(benchmark::State& state) {
 BENCHMARK(answer_text);
 
 // The whole loop of a program, as it runs on a file of lengths with its output to a file: input
-// read from memory in large reads, output collected and dropped. Whatever the loop does inside,
-// this is the cost per number of a bulk run, without the system calls.
-template <float (*convert)(float)>
-void conversion_loop(benchmark::State& state) {
+// read from memory in large reads, output collected and dropped, the bulk path with the stages of
+// `kind`. Whatever the loop does inside, this is the cost per number of a bulk run, without the
+// system calls.
+template <class Convert>
+void conversion_loop(benchmark::State& state, conv::BulkKind kind) {
   const std::string text = typical_lengths(100'000);
   const auto numbers = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n'));
   for (auto _ : state) {
@@ -101,8 +105,8 @@ void conversion_loop(benchmark::State& state) {
     console.input = text;
     console.log_writes = false;
     const fake::Use use(console);
-    benchmark::DoNotOptimize(conv::run_conversion_loop(
-        "bench", "[CONV BENCH] 0=exit:", [](float x) { return convert(x); }, fake::system_calls));
+    benchmark::DoNotOptimize(conv::run_conversion_loop("bench", "[CONV BENCH] 0=exit:", Convert{},
+                                                       fake::system_calls, kind));
     // A zero among the lengths would end the loop early and time less than it claims.
     if (console.reads.back().length != 0) {
       state.SkipWithError("the loop ended before the end of its input");
@@ -111,9 +115,108 @@ void conversion_loop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * numbers);
 }
-BENCHMARK(conversion_loop<tesk::mils_to_millimetres>)->Name("tesk_loop");
-BENCHMARK(conversion_loop<varu::millimetres_to_mils>)->Name("varu_loop");
+
+// One batch of the lengths, as the bulk path's stages take it, and what each stage makes of it.
+struct Batch {
+  std::string bytes;
+  conv::TextEnds ends;
+  conv::BatchValues values;
+  std::size_t count;
+  conv::BatchValues answers;
+};
+
+Batch typical_batch() {
+  Batch batch;
+  batch.bytes = typical_lengths(conv::bulk_batch_size) + std::string(conv::batch_readable_past, '\n');
+  const char* const begin = batch.bytes.data();
+  const char* const end = begin + batch.bytes.size() - conv::batch_readable_past;
+  const conv::BulkStages& baseline = conv::bulk_stages(conv::BulkKind::baseline);
+  baseline.find_text_ends(begin, end, batch.ends);
+  batch.count = conv::read_texts(begin, batch.ends, batch.values, baseline);
+  conv::convert_values(batch.values, batch.count, batch.answers, tesk::MilsToMillimetres{},
+                       baseline);
+  return batch;
+}
+
+// Each stage of `kind` alone, over one batch again and again, per number.
+void text_ends_stage(benchmark::State& state, conv::BulkKind kind) {
+  const Batch batch = typical_batch();
+  const conv::BulkStages& stages = conv::bulk_stages(kind);
+  const char* const begin = batch.bytes.data();
+  conv::TextEnds ends;
+  for (auto _ : state) {
+    stages.find_text_ends(begin, begin + batch.bytes.size() - conv::batch_readable_past, ends);
+    benchmark::DoNotOptimize(ends);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
+}
+
+void texts_stage(benchmark::State& state, conv::BulkKind kind) {
+  const Batch batch = typical_batch();
+  const conv::BulkStages& stages = conv::bulk_stages(kind);
+  conv::BatchValues values;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(conv::read_texts(batch.bytes.data(), batch.ends, values, stages));
+    benchmark::DoNotOptimize(values);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
+}
+
+template <class Convert>
+void conversions_stage(benchmark::State& state, conv::BulkKind kind) {
+  const Batch batch = typical_batch();
+  const conv::BulkStages& stages = conv::bulk_stages(kind);
+  conv::BatchValues answers;
+  for (auto _ : state) {
+    conv::convert_values(batch.values, batch.count, answers, Convert{}, stages);
+    benchmark::DoNotOptimize(answers);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
+}
+
+void answer_lines_stage(benchmark::State& state, conv::BulkKind kind) {
+  const Batch batch = typical_batch();
+  const conv::BulkStages& stages = conv::bulk_stages(kind);
+  static constexpr conv::PromptAndLead texts("[CONV TESK] Mils->Milimeter, 0=exit:");
+  std::vector<char> lines(conv::bulk_batch_size * conv::PromptAndLead::line_room);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        stages.put_answer_lines(batch.answers.data(), batch.count, texts, lines.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
+}
+
+// The loop and each stage with every kind this processor runs, named after the kind
+// ("tesk_loop/avx2"), so that one build times every kind.
+void register_kind_benchmarks() {
+  std::vector<conv::BulkKind> kinds = {conv::BulkKind::baseline};
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
+    if (conv::can_run(kind)) kinds.push_back(kind);
+  }
+  for (const conv::BulkKind kind : kinds) {
+    const std::string name(conv::bulk_kind_name(kind));
+    benchmark::RegisterBenchmark(("tesk_loop/" + name).c_str(),
+                                 conversion_loop<tesk::MilsToMillimetres>, kind);
+    benchmark::RegisterBenchmark(("varu_loop/" + name).c_str(),
+                                 conversion_loop<varu::MillimetresToMils>, kind);
+    benchmark::RegisterBenchmark(("text_ends/" + name).c_str(), text_ends_stage, kind);
+    benchmark::RegisterBenchmark(("texts/" + name).c_str(), texts_stage, kind);
+    benchmark::RegisterBenchmark(("tesk_conversions/" + name).c_str(),
+                                 conversions_stage<tesk::MilsToMillimetres>, kind);
+    benchmark::RegisterBenchmark(("varu_conversions/" + name).c_str(),
+                                 conversions_stage<varu::MillimetresToMils>, kind);
+    benchmark::RegisterBenchmark(("answer_lines/" + name).c_str(), answer_lines_stage, kind);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_kind_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,16 +20,18 @@
 #include "conversion/messages.hpp"
 #include "conversion/reading/number_reader.hpp"
 #include "conversion/writing/prompt_and_lead.hpp"
+#include "conversion/x87/converter.hpp"
 
 namespace conv {
 
 // The loop with the conversion known at compile time, so that it is compiled into the loop. The
-// bulk path uses the fastest instructions the processor runs unless others are asked for (which
-// must be able to run here: can_run).
-template <class Convert>
+// bulk path takes the stages of the fastest kind the processor runs unless another is asked for
+// (which must be able to run here: can_run).
+template <x87::Converter Convert>
 int run_conversion_loop(std::string_view name, const PromptAndLead& texts, Convert convert,
                         const SystemCalls& calls = platform_system_calls(),
-                        BulkInstructions instructions = best_bulk_instructions()) {
+                        BulkKind kind = best_bulk_kind()) {
+  const BulkStages& stages = bulk_stages(kind);
   RunMessages messages(calls, name);
   const StreamBuffers buffers(calls);
   if (!buffers.held()) return messages.out_of_memory();
@@ -44,7 +46,7 @@ int run_conversion_loop(std::string_view name, const PromptAndLead& texts, Conve
   while (!at_zero && !out->failed()) {
     if (bulk) {
       if (const std::optional<float> last =
-              convert_buffered_numbers(*in, *out, texts, convert, instructions)) {
+              convert_buffered_numbers(*in, *out, texts, convert, stages)) {
         at_zero = *last == 0.0f;
         continue;
       }

@@ -2,9 +2,9 @@
 // rounding to binary32. Inline, so that the bulk loop compiles it in.
 #pragma once
 
+#include "conversion/x87/converter.hpp"
 #include "conversion/x87/extended.hpp"
 #include "conversion/x87/length_constants.hpp"
-#include "conversion/x87/one_product_or_two_steps.hpp"
 
 namespace tesk {
 
@@ -16,20 +16,20 @@ inline float mils_to_millimetres_in_steps(float mils) {
   });
 }
 
-inline constexpr conv::x87::OneProductFactor millimetres_per_mil = {
-    conv::x87::millimetres_per_mil_binary64, conv::x87::millimetres_per_mil};
+struct MilsToMillimetresDirection {
+  static constexpr conv::x87::OneProductFactor factor = {conv::x87::millimetres_per_mil_binary64,
+                                                         conv::x87::millimetres_per_mil};
+  static float in_steps(float mils) { return mils_to_millimetres_in_steps(mils); }
+};
+
+// The conversion as the program hands it to the loop.
+using MilsToMillimetres = conv::x87::OneProductConverter<MilsToMillimetresDirection>;
+
+inline constexpr conv::x87::OneProductFactor millimetres_per_mil = MilsToMillimetresDirection::factor;
 
 // One product where it is certain to give the same answer, the two steps otherwise.
 inline float mils_to_millimetres(float mils) {
-  return conv::x87::one_product_or_two_steps(mils, millimetres_per_mil,
-                                             mils_to_millimetres_in_steps);
+  return MilsToMillimetres{}(mils);
 }
-
-// The same as the program passes it to the loop: a function object whose one product's factor the
-// bulk path can see, so that it can take the one products of many numbers at once.
-struct MilsToMillimetres {
-  static constexpr double one_product_factor = millimetres_per_mil.binary64;
-  float operator()(float mils) const { return mils_to_millimetres(mils); }
-};
 
 }  // namespace tesk

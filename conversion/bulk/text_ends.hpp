@@ -1,20 +1,21 @@
 // Where the texts in buffered input end: the first byte of 0x20 or below (white space, or another
-// control byte) after a run of other bytes, found 64 bytes at a time: sixteen bytes a compare
-// where the processor has SSE2 (every x86-64 does), and elsewhere, as the fallback, a few bit
-// operations per eight bytes. The first stage of the bulk path: it looks at nothing else, so that
-// no text's end waits for the text before it to be read; the next stage checks what lies between
-// the ends.
+// control byte) after a run of other bytes, found a window of 64 bytes at a time. The first stage
+// of the bulk path, written once: each kind gives it the separators of a window (here the
+// baseline's: sixteen bytes a compare where the processor has SSE2, as every x86-64 does, and
+// elsewhere, as the fallback, a few bit operations per eight bytes) and, if it has a quicker way,
+// the positions of a window's ends. It looks at nothing else, so that no text's end waits for the
+// text before it to be read; the next stage checks what lies between the ends.
 //
 // Promise: the same ends, in order, as a scan byte by byte; an end counts only when it lies before
 // the end of the buffered bytes. 64 bytes must be readable from every position up to that end
 // (what lies beyond it is never taken for an end).
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/bulk/batch.hpp"
 #include "conversion/numeric/byte_order.hpp"
 
 #if defined(__SSE2__)
@@ -57,13 +58,6 @@ inline std::uint64_t separator_mask(const char* p) {
   return mask;
 }
 
-// The ends of the first `capacity` texts (more may be found, up to 64 beyond it), as offsets.
-template <std::size_t capacity>
-struct TextEnds {
-  std::array<std::uint32_t, capacity + 64> offsets;
-  std::size_t count;
-};
-
 namespace detail {
 
 // Writes base + the position of each set bit, lowest first, and returns how many there are. The
@@ -102,29 +96,29 @@ struct BaselineBitPositions {
   }
 };
 
-// The text ends in [begin, end), up to the first `capacity` of them, block by block, with the
-// separator masks of `mask` (the same bits as separator_mask). Always compiled into its caller, as
+// The text ends in [begin, end), up to the first bulk_batch_size of them, window by window, with
+// the separator masks of `mask` (the same bits as separator_mask) and the positions of
+// `positions` (the same as put_bit_positions). Always compiled into its caller, as
 // put_bit_positions is.
-template <std::size_t capacity, class SeparatorMask = BaselineSeparatorMask,
-          class BitPositions = BaselineBitPositions>
+template <class SeparatorMask = BaselineSeparatorMask, class BitPositions = BaselineBitPositions>
 [[gnu::always_inline]] inline void find_text_ends(const char* begin, const char* end,
-                                                  TextEnds<capacity>& ends, SeparatorMask mask = {},
+                                                  TextEnds& ends, SeparatorMask mask = {},
                                                   BitPositions positions = {}) {
   const auto size = static_cast<std::size_t>(end - begin);
   std::size_t count = 0;
-  // Whether the byte before the block is a separator; before the first block it counts as one,
+  // Whether the byte before the window is a separator; before the first window it counts as one,
   // so that separators at `begin` end no text.
   std::uint64_t separator_before = 1;
-  for (std::size_t block = 0; block < size && count < capacity; block += 64) {
-    std::uint64_t separators = mask(begin + block);
+  for (std::size_t window = 0; window < size && count < bulk_batch_size; window += 64) {
+    std::uint64_t separators = mask(begin + window);
     // From the end on nothing is a separator, so no text ends there.
-    if (size - block < 64) separators &= (std::uint64_t{1} << (size - block)) - 1;
+    if (size - window < 64) separators &= (std::uint64_t{1} << (size - window)) - 1;
     const std::uint64_t after_text = ~((separators << 1) | separator_before);
-    count += positions(separators & after_text, static_cast<std::uint32_t>(block),
+    count += positions(separators & after_text, static_cast<std::uint32_t>(window),
                        ends.offsets.data() + count);
     separator_before = separators >> 63;
   }
-  ends.count = count < capacity ? count : capacity;
+  ends.count = count < bulk_batch_size ? count : bulk_batch_size;
 }
 
 }  // namespace conv

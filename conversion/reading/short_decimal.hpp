@@ -136,6 +136,16 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
   return pack<Binary32>(63 - quotient_zeros - zeros, significand);
 }
 
+// Clinger's fast path, the one proof that every quick decimal value here rests on: for
+// n <= 2^53 and |q| <= 22, n and 10^|q| are exact doubles, so one hardware product or quotient,
+// rounded once to nearest (no operation fused or reordered, the default rounding mode), is the
+// binary64 nearest to n * 10^q, and the conversion to float rounds that on to binary32: the
+// reader's two roundings exactly. A minus sign flips the sign bit of the result, which commutes
+// with both roundings (and gives -0 for "-0", as the reader does). seven_digit_decimal_value
+// below, exact_value (short_text.cpp) and the vector kinds' lane texts take their values so.
+inline constexpr std::uint64_t exact_binary64_significand_limit = std::uint64_t{1} << 53;
+inline constexpr int exact_binary64_power_limit = 22;
+
 namespace detail {
 
 // The same powers of ten as doubles, all exact.
@@ -150,9 +160,8 @@ inline constexpr auto binary64_powers_of_ten = [] {
 }  // namespace detail
 
 // The same value, n * 10^-k for n < 10^7 and 0 <= k <= 7, as a float: by one hardware division
-// where double arithmetic is exact binary64, by the integer steps above otherwise. n and 10^k are
-// exact doubles, so the one rounding of the quotient gives the binary64 nearest to the text, and
-// the conversion rounds that on to binary32: the reader's two roundings exactly.
+// where double arithmetic is exact binary64 (Clinger's fast path, above), by the integer steps
+// above otherwise.
 inline float seven_digit_decimal_value(std::uint32_t n, int k) {
   if constexpr (hardware_binary64) {
     return static_cast<float>(static_cast<double>(n) /

@@ -174,9 +174,9 @@ constexpr auto exact_binary64_powers_of_ten = [] {
                                                                      const char* end,
                                                                      bool negative) {
   if constexpr (hardware_binary64) {
-    // n < 2^53 and 10^|q| are exact doubles, so one hardware product or quotient, rounded once,
-    // is the nearest binary64 (Clinger's fast path), and the conversion to float rounds that on.
-    if (n <= (std::uint64_t{1} << 53) && q >= -22 && q <= 22) {
+    // One hardware product or quotient: Clinger's fast path (short_decimal.hpp).
+    if (n <= exact_binary64_significand_limit && q >= -exact_binary64_power_limit &&
+        q <= exact_binary64_power_limit) {
       const double x = static_cast<double>(n);
       const double power = exact_binary64_powers_of_ten[static_cast<std::size_t>(q < 0 ? -q : q)];
       const float magnitude = static_cast<float>(q < 0 ? x / power : x * power);

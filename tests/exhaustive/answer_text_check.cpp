@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "conversion/bulk/bulk_path.hpp"
-#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "conversion/numeric/hardware_binary64.hpp"
 #include "conversion/numeric/ieee_formats.hpp"
 #include "conversion/writing/answer_text.hpp"
@@ -104,20 +104,19 @@ bool agrees(std::uint32_t bits, char (&expected)[exhaustive::reference_text_capa
 constexpr std::size_t line_block = conv::bulk_batch_size;
 using LineValues = std::array<float, line_block>;
 
-#if CONV_BULK_AVX2
 // The shortest prompt, so that the lines hold little besides the texts.
 constexpr conv::PromptAndLead line_texts(">");
 constexpr std::size_t line_lead = 1 + conv::PromptAndLead::answer_lead.size();
 
 // The index of the first of `count` lines that does not hold the expected text after its prompt
 // and lead, or count; a block's lines are written in one call, as the bulk path writes them.
-std::size_t first_wrong_line(conv::BulkInstructions instructions, const LineValues& values,
+std::size_t first_wrong_line(conv::BulkKind kind, const LineValues& values,
                              std::size_t count,
                              const char (*expected)[exhaustive::reference_text_capacity],
                              const std::size_t* expected_length) {
   char lines[line_block * conv::PromptAndLead::line_room];
   const char* const lines_end =
-      conv::put_answer_lines(values, count, line_texts, lines, instructions);
+      conv::bulk_stages(kind).put_answer_lines(values.data(), count, line_texts, lines);
   const char* line = lines;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view text(expected[i], expected_length[i]);
@@ -131,7 +130,6 @@ std::size_t first_wrong_line(conv::BulkInstructions instructions, const LineValu
   }
   return line == lines_end ? count : count - 1;
 }
-#endif
 
 // The patterns first, first + stride, ... below end, a block at a time: each one's text and
 // micros as above, and where the processor runs them, the block's lines of each vector stage,
@@ -149,28 +147,23 @@ std::uint64_t first_wrong(std::uint64_t first, std::uint64_t end, std::uint64_t 
       if (!agrees(pattern, expected[count], expected_length[count])) return bits;
       values[count] = from_bits(pattern);
     }
-#if CONV_BULK_AVX2
-    for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
       if (!conv::can_run(kind)) continue;
       const std::size_t wrong = first_wrong_line(kind, values, count, expected, expected_length);
       if (wrong < count) return block_first + wrong * stride;
     }
-#else
-    (void)values;
-#endif
   }
   return end;
 }
 
-#if CONV_BULK_AVX2
 // A vector stage's line of one value, after its prompt and lead, without the line end: a
 // disagreement found only in the block's lines shows here, where the scalar text would print the
 // expected one.
-std::string vector_line_text(conv::BulkInstructions instructions, std::uint32_t bits) {
+std::string vector_line_text(conv::BulkKind kind, std::uint32_t bits) {
   LineValues value{};
   value[0] = from_bits(bits);
   char line[conv::PromptAndLead::line_room];
-  const char* const line_end = conv::put_answer_lines(value, 1, line_texts, line, instructions);
+  const char* const line_end = conv::bulk_stages(kind).put_answer_lines(value.data(), 1, line_texts, line);
   const auto length = static_cast<std::size_t>(line_end - line);
   if (length <= line_lead) return {};
   return std::string(line + line_lead, length - line_lead - 1);
@@ -179,18 +172,13 @@ std::string vector_line_text(conv::BulkInstructions instructions, std::uint32_t 
 // ", the avx2 answer lines" and so on, for each vector kind that runs here.
 std::string vector_lines_run() {
   std::string names;
-  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
     if (conv::can_run(kind)) {
-      names += ", the " + std::string(conv::bulk_instructions_name(kind)) + " answer lines";
+      names += ", the " + std::string(conv::bulk_kind_name(kind)) + " answer lines";
     }
   }
   return names;
 }
-#else
-std::string vector_lines_run() {
-  return {};
-}
-#endif
 
 void print_micros(const char* way, conv::detail::RoundedToMicros rounded) {
   std::printf("  in %s: %u and %06u micros\n", way, static_cast<unsigned>(rounded.integer),
@@ -210,15 +198,13 @@ int main() {
     std::printf("first disagreement at input 0x%08X: \"%s\", expected \"%s\"\n",
                 static_cast<unsigned>(bits), project_text(bits).c_str(),
                 reference_text(bits).c_str());
-#if CONV_BULK_AVX2
-    for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+    for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
       if (conv::can_run(kind)) {
         std::printf("  the %s line: \"%s\"\n",
-                    std::string(conv::bulk_instructions_name(kind)).c_str(),
+                    std::string(conv::bulk_kind_name(kind)).c_str(),
                     vector_line_text(kind, bits).c_str());
       }
     }
-#endif
     if (rounded_to_micros(bits)) {
       print_micros("integers", conv::detail::round_to_micros_in_integers(from_bits(bits)));
       print_micros("binary64", conv::detail::round_to_micros_in_binary64(from_bits(bits)));

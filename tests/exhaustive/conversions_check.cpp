@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "conversion/bulk/bulk_path.hpp"
-#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "conversion/x87/extended.hpp"
 #include "conversion/x87/length_constants.hpp"
 #include "conversion/x87/one_product_in_integers.hpp"
@@ -30,15 +30,14 @@ constexpr int skipped = 77;
 using support::bits;
 using support::from_bits;
 
-constexpr std::size_t vector_kinds = std::size(conv::vector_bulk_instructions);
+constexpr std::size_t vector_kinds = std::size(conv::vector_bulk_kinds);
 
-#if CONV_BULK_AVX2
-// Which of the vector kinds this processor runs, in the order of vector_bulk_instructions.
+// Which of the vector kinds this processor runs, in the order of vector_bulk_kinds.
 const std::array<bool, vector_kinds>& vector_kinds_run() {
   static const std::array<bool, vector_kinds> run = [] {
     std::array<bool, vector_kinds> kinds{};
     for (std::size_t k = 0; k < vector_kinds; ++k) {
-      kinds[k] = conv::can_run(conv::vector_bulk_instructions[k]);
+      kinds[k] = conv::can_run(conv::vector_bulk_kinds[k]);
     }
     return kinds;
   }();
@@ -54,7 +53,6 @@ std::size_t first_wrong_taken(const float* answers, std::uint64_t declined,
   }
   return count;
 }
-#endif
 
 // One program's answers to one input, each way, beside the x87's.
 struct Answers {
@@ -83,16 +81,14 @@ Answers answers(std::uint32_t pattern, [[maybe_unused]] bool with_vector) {
                  bits(two_steps(x)),
                  conv::x87::one_product_in_integers(pattern, one_product_factor),
                  {}};
-#if CONV_BULK_AVX2
   for (std::size_t k = 0; with_vector && k < vector_kinds; ++k) {
     float answer;
     if (vector_kinds_run()[k] &&
-        conv::vector_one_products(&x, 1, Conversion::one_product_factor, &answer,
-                                  conv::vector_bulk_instructions[k]) == 0) {
+        conv::bulk_stages(conv::vector_bulk_kinds[k])
+                .one_products(&x, 1, *Conversion::one_product_factor, &answer) == 0) {
       result.vector_one_products[k] = bits(answer);
     }
   }
-#endif
   return result;
 }
 
@@ -114,18 +110,16 @@ Answers varu_answers(std::uint32_t pattern, bool with_vector = true) {
 // each in one call as the bulk path makes it, where the processor runs them: the index of the
 // first one that answers and disagrees, or count.
 template <class Conversion>
-std::size_t first_wrong_vector([[maybe_unused]] const float* values,
-                               [[maybe_unused]] const std::uint32_t* x87, std::size_t count) {
+std::size_t first_wrong_vector(const float* values, const std::uint32_t* x87, std::size_t count) {
   std::size_t wrong = count;
-#if CONV_BULK_AVX2
   float answers[64];
   for (std::size_t k = 0; k < vector_kinds; ++k) {
     if (!vector_kinds_run()[k]) continue;
-    const std::uint64_t declined = conv::vector_one_products(
-        values, count, Conversion::one_product_factor, answers, conv::vector_bulk_instructions[k]);
+    const std::uint64_t declined = conv::bulk_stages(conv::vector_bulk_kinds[k])
+                                       .one_products(values, count, *Conversion::one_product_factor,
+                                                     answers);
     wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
   }
-#endif
   return wrong;
 }
 
@@ -167,7 +161,7 @@ void print_answers(const char* name, const Answers& answers) {
   }
   for (std::size_t k = 0; k < vector_kinds; ++k) {
     const std::optional<std::uint32_t>& answer = answers.vector_one_products[k];
-    const std::string_view name = conv::bulk_instructions_name(conv::vector_bulk_instructions[k]);
+    const std::string_view name = conv::bulk_kind_name(conv::vector_bulk_kinds[k]);
     if (answer) {
       std::printf(", %.*s one product 0x%08X", static_cast<int>(name.size()), name.data(),
                   static_cast<unsigned>(*answer));

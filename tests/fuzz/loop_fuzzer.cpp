@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "conversion/conversion_loop.hpp"
 #include "tesk/mils_to_millimetres.hpp"
 #include "tests/fake_console.hpp"
@@ -56,7 +56,7 @@ struct Settings {
   bool terminal;
   int piece_mode;
   bool error_elsewhere;
-  conv::BulkInstructions instructions;
+  conv::BulkKind instructions;
 };
 
 std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
@@ -73,7 +73,7 @@ std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
 // The conversion as the programs pass it: known at compile time so that the loop compiles it in,
 // with its one product's factor for the bulk path.
 int run_loop(const Program& program, const conv::PromptAndLead& prompt,
-             conv::BulkInstructions instructions) {
+             conv::BulkKind instructions) {
   if (program.name == tesk_program.name) {
     return conv::run_conversion_loop(program.name, prompt, tesk::MilsToMillimetres{},
                                      fake::system_calls, instructions);
@@ -101,7 +101,7 @@ void print_writes(const char* title, const Writes& writes) {
 }
 
 [[noreturn]] void fail(const Settings& settings, const char* what) {
-  const std::string_view instructions = conv::bulk_instructions_name(settings.instructions);
+  const std::string_view instructions = conv::bulk_kind_name(settings.instructions);
   std::fprintf(stderr, "loop_fuzzer: %.*s, %s, piece mode %d, %.*s bulk stages: %s\n",
                static_cast<int>(settings.program.name.size()), settings.program.name.data(),
                settings.terminal ? "terminal" : "not a terminal", settings.piece_mode,
@@ -239,9 +239,9 @@ void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string checked = "baseline";
   std::string not_run;
-  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
     std::string& list = conv::can_run(kind) ? checked : not_run;
-    list += (list.empty() ? "" : ", ") + std::string(conv::bulk_instructions_name(kind));
+    list += (list.empty() ? "" : ", ") + std::string(conv::bulk_kind_name(kind));
   }
   std::fprintf(stderr, "loop_fuzzer: bulk stages checked: %s%s%s%s\n", checked.c_str(),
                not_run.empty() ? "" : " (", not_run.c_str(),
@@ -264,12 +264,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzz::ReferenceRun expected =
       fuzz::reference_loop(input, program.name, prompt.prompt(), program.convert);
-  const auto check_with = [&](conv::BulkInstructions instructions) {
+  const auto check_with = [&](conv::BulkKind instructions) {
     check_run({program, (options & 1) != 0, options >> 2 & 3, error_elsewhere, instructions},
               prompt, input, expected);
   };
-  check_with(conv::BulkInstructions::baseline);
-  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+  check_with(conv::BulkKind::baseline);
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
     if (conv::can_run(kind)) check_with(kind);
   }
   return 0;

@@ -78,7 +78,6 @@ std::vector<std::uint32_t> text_ends_bytewise(const std::string& data) {
 }
 
 TEST(TextEnds, AgreeWithAScanByteByByte) {
-  constexpr std::size_t capacity = 64;
   std::mt19937 random(6);
   for (int i = 0; i < 20000; ++i) {
     const std::string data = random_bytes(random, random() % 700);
@@ -86,10 +85,10 @@ TEST(TextEnds, AgreeWithAScanByteByByte) {
     // them may end a text.
     std::string buffer = data + std::string(64, '\n');
     buffer[data.size()] = '\0';
-    conv::TextEnds<capacity> ends;
+    conv::TextEnds ends;
     conv::find_text_ends(buffer.data(), buffer.data() + data.size(), ends);
     std::vector<std::uint32_t> expected = text_ends_bytewise(data);
-    if (expected.size() > capacity) expected.resize(capacity);
+    if (expected.size() > conv::bulk_batch_size) expected.resize(conv::bulk_batch_size);
     ASSERT_EQ(std::vector<std::uint32_t>(ends.offsets.begin(), ends.offsets.begin() + ends.count),
               expected)
         << data;

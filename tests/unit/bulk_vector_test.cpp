@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "conversion/bulk/bulk_path.hpp"
-#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "conversion/bulk/text_ends.hpp"
 #include "conversion/x87/one_product_in_binary64.hpp"
 #include "tesk/mils_to_millimetres.hpp"
@@ -26,14 +26,14 @@
 
 namespace {
 
-using conv::BulkInstructions;
+using conv::BulkKind;
 using namespace std::string_literals;
 
-class BulkVectorStages : public testing::TestWithParam<BulkInstructions> {
+class BulkVectorStages : public testing::TestWithParam<BulkKind> {
  protected:
   void SetUp() override {
     if (!conv::can_run(GetParam())) {
-      GTEST_SKIP() << conv::bulk_instructions_name(GetParam()) << " does not run here";
+      GTEST_SKIP() << conv::bulk_kind_name(GetParam()) << " does not run here";
     }
   }
 };
@@ -56,10 +56,10 @@ TEST_P(BulkVectorStages, TextEndsAsTheBaselineFindsThem) {
     std::string buffer = data + std::string(conv::InputBuffer::readable_past, 'x');
     const std::size_t size = random() % data.size();
     const char* const begin = buffer.data() + random() % 3;
-    conv::TextEnds<conv::bulk_batch_size> expected;
-    conv::TextEnds<conv::bulk_batch_size> ends;
-    conv::find_batch_text_ends(begin, begin + size, expected, BulkInstructions::baseline);
-    conv::find_batch_text_ends(begin, begin + size, ends, GetParam());
+    conv::TextEnds expected;
+    conv::TextEnds ends;
+    conv::bulk_stages(BulkKind::baseline).find_text_ends(begin, begin + size, expected);
+    conv::bulk_stages(GetParam()).find_text_ends(begin, begin + size, ends);
     ASSERT_EQ(ends.count, expected.count) << "round " << round;
     for (std::size_t i = 0; i < ends.count; ++i) {
       ASSERT_EQ(ends.offsets[i], expected.offsets[i]) << "end " << i << " of round " << round;
@@ -69,16 +69,16 @@ TEST_P(BulkVectorStages, TextEndsAsTheBaselineFindsThem) {
 
 // Both stages over the same batch: the texts in `data` (all complete: a separator follows), from
 // the start of the input, and after the line end that the batch before leaves at the start.
-void expect_same_short_texts(const std::string& texts, BulkInstructions instructions) {
+void expect_same_short_texts(const std::string& texts, BulkKind kind) {
   for (const std::string& data : {texts, "\n" + texts}) {
     std::string buffer = data + std::string(conv::InputBuffer::readable_past, '\0');
-    conv::TextEnds<conv::bulk_batch_size> ends;
+    conv::TextEnds ends;
     conv::find_text_ends(buffer.data(), buffer.data() + data.size(), ends);
-    std::array<float, conv::bulk_batch_size> expected{};
-    std::array<float, conv::bulk_batch_size> values{};
+    conv::BatchValues expected{};
+    conv::BatchValues values{};
     const std::size_t expected_count =
-        conv::read_short_texts(buffer.data(), ends, expected, BulkInstructions::baseline);
-    const std::size_t count = conv::read_short_texts(buffer.data(), ends, values, instructions);
+        conv::read_texts(buffer.data(), ends, expected, conv::bulk_stages(BulkKind::baseline));
+    const std::size_t count = conv::read_texts(buffer.data(), ends, values, conv::bulk_stages(kind));
     ASSERT_EQ(count, expected_count) << data;
     for (std::size_t i = 0; i < count; ++i) {
       ASSERT_EQ(support::bits(values[i]), support::bits(expected[i])) << "text " << i << " of\n"
@@ -174,7 +174,7 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
 template <class Check>
 void for_each_batch(const std::vector<float>& all, Check check) {
   for (std::size_t start = 0; start < all.size(); start += conv::bulk_batch_size) {
-    std::array<float, conv::bulk_batch_size> batch{};
+    conv::BatchValues batch{};
     const std::size_t count = std::min(all.size() - start, conv::bulk_batch_size);
     std::copy(all.begin() + static_cast<std::ptrdiff_t>(start),
               all.begin() + static_cast<std::ptrdiff_t>(start + count), batch.begin());
@@ -187,14 +187,14 @@ void for_each_batch(const std::vector<float>& all, Check check) {
 
 // Both stages' lines for the same answers.
 void expect_same_lines(const std::vector<float>& all, const conv::PromptAndLead& texts,
-                       BulkInstructions instructions) {
-  for_each_batch(all, [&](const std::array<float, conv::bulk_batch_size>& answers,
+                       BulkKind kind) {
+  for_each_batch(all, [&](const conv::BatchValues& answers,
                           std::size_t lines) {
     std::vector<char> expected(conv::bulk_batch_size * conv::PromptAndLead::line_room);
     std::vector<char> written(expected.size());
     char* const expected_end =
-        conv::put_answer_lines(answers, lines, texts, expected.data(), BulkInstructions::baseline);
-    char* const end = conv::put_answer_lines(answers, lines, texts, written.data(), instructions);
+        conv::bulk_stages(BulkKind::baseline).put_answer_lines(answers.data(), lines, texts, expected.data());
+    char* const end = conv::bulk_stages(kind).put_answer_lines(answers.data(), lines, texts, written.data());
     ASSERT_EQ(std::string(written.data(), end), std::string(expected.data(), expected_end))
         << "first answer " << support::hex_bits(answers[0]);
   });
@@ -269,13 +269,13 @@ TEST_P(BulkVectorStages, AnswerLinesWithOneFallbackAnswerAnywhere) {
 // Both stages' answers for the same values.
 template <class Convert>
 void expect_same_answers(const std::vector<float>& all, Convert convert,
-                         BulkInstructions instructions) {
+                         BulkKind kind) {
   for_each_batch(
-      all, [&](const std::array<float, conv::bulk_batch_size>& values, std::size_t converted) {
-        std::array<float, conv::bulk_batch_size> expected{};
-        std::array<float, conv::bulk_batch_size> answers{};
-        conv::convert_values(values, converted, expected, convert, BulkInstructions::baseline);
-        conv::convert_values(values, converted, answers, convert, instructions);
+      all, [&](const conv::BatchValues& values, std::size_t converted) {
+        conv::BatchValues expected{};
+        conv::BatchValues answers{};
+        conv::convert_values(values, converted, expected, convert, conv::bulk_stages(BulkKind::baseline));
+        conv::convert_values(values, converted, answers, convert, conv::bulk_stages(kind));
         for (std::size_t i = 0; i < converted; ++i) {
           ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
               << support::hex_bits(values[i]);
@@ -316,7 +316,7 @@ constexpr std::uint32_t varu_misrounded_inputs[] = {
 // must come out of the conversion's own way whatever lane they take.
 template <class Convert>
 void check_one_products(Convert convert, const std::vector<std::uint32_t>& margin_inputs,
-                        BulkInstructions instructions) {
+                        BulkKind kind) {
   std::mt19937 random(3);
   std::vector<float> values = end_values();
   for (std::uint32_t field = 0; field < 256; ++field) {
@@ -327,7 +327,7 @@ void check_one_products(Convert convert, const std::vector<std::uint32_t>& margi
   }
   for (const std::uint32_t pattern : margin_inputs) {
     ASSERT_FALSE(conv::x87::one_product_in_binary64(support::from_bits(pattern),
-                                                    Convert::one_product_factor));
+                                                    *Convert::one_product_factor));
     // Copies enough for every lane of a group of eight, and with both signs.
     for (int copy = 0; copy < 8; ++copy) {
       values.push_back(support::from_bits(pattern));
@@ -335,7 +335,7 @@ void check_one_products(Convert convert, const std::vector<std::uint32_t>& margi
     }
   }
   std::shuffle(values.begin(), values.end(), random);
-  expect_same_answers(values, convert, instructions);
+  expect_same_answers(values, convert, kind);
 }
 
 TEST_P(BulkVectorStages, OneProductsWithTheirMarginLanes) {
@@ -347,9 +347,9 @@ TEST_P(BulkVectorStages, OneProductsWithTheirMarginLanes) {
                      GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(conv::vector_bulk_instructions),
-                         [](const testing::TestParamInfo<BulkInstructions>& info) {
-                           return std::string(conv::bulk_instructions_name(info.param));
+INSTANTIATE_TEST_SUITE_P(Kinds, BulkVectorStages, testing::ValuesIn(conv::vector_bulk_kinds),
+                         [](const testing::TestParamInfo<BulkKind>& info) {
+                           return std::string(conv::bulk_kind_name(info.param));
                          });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "conversion/bulk/instructions.hpp"
+#include "conversion/bulk/kinds.hpp"
 #include "tests/x87_reference.hpp"
 
 namespace {
@@ -38,10 +38,10 @@ constexpr bool has_int128 = false;
 std::string bulk_stages() {
   std::string stages = "baseline runs here";
   bool all_run = true;
-  for (const conv::BulkInstructions kind : conv::vector_bulk_instructions) {
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
     const bool runs = conv::can_run(kind);
     all_run = all_run && runs;
-    stages += "; " + std::string(conv::bulk_instructions_name(kind)) +
+    stages += "; " + std::string(conv::bulk_kind_name(kind)) +
               (runs ? " runs here" : " does not run here");
   }
   return stages + (all_run ? " (all are tested)" : " (the tests of those that do not run skip)");

@@ -1,10 +1,11 @@
-// Four answers a step, with the digits, the shuffles and the placement of
-// answer_lines_vector.hpp: each step splits four millionths into H and L on four binary64 lanes,
-// makes their digits on four 64-bit lanes and picks the first six integer digits of the four
-// lines with two byte shuffles.
-#include "conversion/bulk/answer_lines_avx2.hpp"
+// Four answers a step, with the digits and the shuffles of vector/answer_digits.hpp and the
+// placement of vector/line_placement.hpp: each step splits four millionths into H and L on four
+// binary64 lanes, makes their digits on four 64-bit lanes and picks the first six integer digits
+// of the four lines with two byte shuffles.
+#include "conversion/bulk/avx2/avx2.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 
-#if CONV_BULK_AVX2
+#if CONV_BULK_X86_64
 
 #include <immintrin.h>
 
@@ -12,12 +13,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "conversion/bulk/answer_lines_vector.hpp"
+#include "conversion/bulk/vector/answer_digits.hpp"
+#include "conversion/bulk/vector/line_placement.hpp"
 
-namespace conv {
+namespace conv::avx2 {
 namespace {
 
 using namespace vector_lines;
+
+// Two registers hold a group of four lines' digits, lines 0 and 2 in one and 1 and 3 in the other
+// (the order of the unpacks in digits_of_four): each line's slot is its index with the two low
+// bits swapped.
+struct PairedRegistersOrder {
+  static constexpr std::size_t slot(std::size_t j) { return (j & 4) | (j & 1) << 1 | (j >> 1 & 1); }
+};
 
 // The multipliers of eight_digits, made once a call and hidden from the compiler.
 struct DigitMultipliers {
@@ -137,9 +146,9 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
 
 }  // namespace
 
-CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t count,
+CONV_AVX2_TARGET char* put_answer_lines(const float* answers, std::size_t count,
                                              const PromptAndLead& texts, char* out) {
-  const Block block = block_of(texts);
+  const PromptAndLeadRegisters prompt = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m256i shuffles_address = _mm256_set1_epi64x(
       static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
@@ -163,11 +172,11 @@ CONV_AVX2_TARGET char* put_answer_lines_avx2(const float* answers, std::size_t c
       digits_of_four(four, whole, multipliers, shuffles_address, parts);
     }
     parts.fallback = _mm_movemask_ps(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
-    out = place_lines(parts, part_answers, lines, block, out);
+    out = place_lines<PairedRegistersOrder>(parts, part_answers, lines, prompt, out);
   }
   return out;
 }
 
-}  // namespace conv
+}  // namespace conv::avx2
 
 #endif

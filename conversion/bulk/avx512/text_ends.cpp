@@ -1,34 +1,30 @@
-// The bulk path's first stage with AVX-512: the same text ends as find_text_ends (text_ends.hpp),
-// with the separators of 64 bytes found by one compare into a mask register, and the positions
-// of the ends by one compress of the byte indexes 0 to 63 under that mask, widened sixteen at a
-// time to 32-bit offsets.
-//
-// Promise: the same ends as find_text_ends. Only in a build where CONV_BULK_AVX512 is set, run
-// only where can_run(BulkInstructions::avx512). A template, so that each capacity has its own,
-// built for AVX-512 with all it calls compiled in.
-#pragma once
+// The text ends with AVX-512: the separators of a window by one compare into a mask register, and
+// the positions of the ends by one compress of the byte indexes 0 to 63 under that mask, widened
+// sixteen at a time to 32-bit offsets.
+#include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 
-#include <bit>
-#include <cstddef>
-#include <cstdint>
+#if CONV_BULK_X86_64
 
-#include "conversion/bulk/instructions.hpp"
-#include "conversion/bulk/text_ends.hpp"
-
-#if CONV_BULK_AVX512
 #include <immintrin.h>
 
-namespace conv {
+#include <bit>
+#include <cstdint>
 
-// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as separator_mask.
-CONV_AVX512_TARGET inline std::uint64_t separator_mask_avx512(const char* p) {
+#include "conversion/bulk/text_ends.hpp"
+
+namespace conv::avx512 {
+namespace {
+
+// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as the baseline's separator_mask (text_ends.hpp).
+CONV_AVX512_TARGET inline std::uint64_t separator_mask(const char* p) {
   return _cvtmask64_u64(_mm512_cmple_epu8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(0x20)));
 }
 
-// base + the position of each set bit, lowest first, as put_bit_positions writes them: the
+// base + the position of each set bit, lowest first, as the baseline's put_bit_positions writes them: the
 // positions packed into the low bytes by the compress, then sixteen a store (up to 15 written
 // past the last and not counted). `bits` has no two neighbouring bits set.
-CONV_AVX512_TARGET inline std::size_t put_bit_positions_avx512(std::uint64_t bits,
+CONV_AVX512_TARGET inline std::size_t put_bit_positions(std::uint64_t bits,
                                                                std::uint32_t base,
                                                                std::uint32_t* out) {
   const __m512i indexes = _mm512_set_epi8(
@@ -55,15 +51,15 @@ CONV_AVX512_TARGET inline std::size_t put_bit_positions_avx512(std::uint64_t bit
   return count;
 }
 
-template <std::size_t capacity>
-CONV_AVX512_TARGET void find_text_ends_avx512(const char* begin, const char* end,
-                                              TextEnds<capacity>& ends) {
-  find_text_ends(
-      begin, end, ends, [](const char* p) CONV_AVX512_TARGET { return separator_mask_avx512(p); },
+}  // namespace
+
+CONV_AVX512_TARGET void find_text_ends(const char* begin, const char* end, TextEnds& ends) {
+  conv::find_text_ends(
+      begin, end, ends, [](const char* p) CONV_AVX512_TARGET { return separator_mask(p); },
       [](std::uint64_t bits, std::uint32_t base, std::uint32_t* out)
-          CONV_AVX512_TARGET { return put_bit_positions_avx512(bits, base, out); });
+          CONV_AVX512_TARGET { return put_bit_positions(bits, base, out); });
 }
 
-}  // namespace conv
+}  // namespace conv::avx512
 
 #endif

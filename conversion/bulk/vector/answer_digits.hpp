@@ -1,6 +1,5 @@
-// What the vector answer lines (answer_lines_avx2.cpp, answer_lines_avx512.cpp) share: the
-// numbers and the proofs of an answer's digits, the bytes and shuffles of its line, and the
-// placement of a part's lines from their pieces.
+// What the vector kinds' answer lines (avx2/answer_lines.cpp, avx512/answer_lines.cpp) share: the
+// numbers and the proofs of an answer's digits, and the bytes and shuffles of its line.
 //
 // For |a| < 2^23 the answer text is the millionths M = round(|a| * 10^6), ties to even, written
 // with its last six digits after the point and at least one before it. As in answer_text.hpp,
@@ -19,25 +18,14 @@
 // digits, the point, the six decimals and the line end in place. Answers of 2^23 and more, the
 // infinities and NaN take the answer text's own fallback.
 //
-// Promise: the pieces from which both vector stages make the same bytes as put_answer_lines
-// (bulk_path.hpp), within the same room for each line (PromptAndLead::line_room). Only in a build
-// where CONV_BULK_AVX2 is set; the functions are marked for AVX2 and are compiled into the AVX-512
-// stage's functions as well.
+// Promise: the numbers from which every vector kind makes the same bytes as the baseline's answer
+// lines, within the same room for each line (PromptAndLead::line_room); each kind's digit steps
+// are these steps on its own lanes.
 #pragma once
-
-#include "conversion/bulk/instructions.hpp"
-
-#if CONV_BULK_AVX2
-
-#include <immintrin.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#include "conversion/writing/answer_text.hpp"
-#include "conversion/writing/prompt_and_lead.hpp"
 
 namespace conv::vector_lines {
 
@@ -133,101 +121,4 @@ inline constexpr auto line_shuffles = [] {
 inline constexpr long long leading_zero_weights = 0x0000'0101'0101'0101 * sizeof(LineShuffle);
 static_assert(max_leading_zeros * sizeof(LineShuffle) < 256);
 
-// The prompt and the lead as two registers, stored with every line.
-struct Block {
-  __m256i first;
-  __m128i rest;
-  std::size_t length;
-};
-
-CONV_AVX2_TARGET inline Block block_of(const PromptAndLead& texts) {
-  static_assert(PromptAndLead::block_size == 32 + 16);
-  std::array<char, PromptAndLead::block_size> block_bytes{};
-  std::memcpy(block_bytes.data(), texts.prompt().data(), texts.prompt().size());
-  std::memcpy(block_bytes.data() + texts.prompt().size(), PromptAndLead::answer_lead.data(),
-              PromptAndLead::answer_lead.size());
-  const std::size_t length = texts.prompt().size() + PromptAndLead::answer_lead.size();
-  return Block{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block_bytes.data())),
-               _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_bytes.data() + 32)), length};
-}
-
-CONV_AVX2_TARGET inline char* put_prompt_and_lead(const Block& block, char* out) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), block.first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), block.rest);
-  return out + block.length;
-}
-
-// One answer line below 2^23 from its sixteen digit bytes and the address of its LineShuffle.
-CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uintptr_t shuffle_address,
-                                       const Block& block, char* out) {
-  char* const text = put_prompt_and_lead(block, out);
-  const auto& line = *reinterpret_cast<const LineShuffle*>(shuffle_address);
-  const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.shuffle.data()));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
-  return text + line.length;
-}
-
-CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const Block& block, char* out) {
-  char* const text = put_prompt_and_lead(block, out);
-  char* const end = text + write_answer_text_fallback(answer, text);
-  *end = '\n';
-  return end + 1;
-}
-
-// A part of the batch's lines, made in passes over the part, each a short chain of operations for
-// each group of lanes: M split into H and L; their digits, each line's shuffle and which lines are
-// the fallback's; then the placement. Made in one long chain for each group (and placed at once,
-// where the output position, which the lengths of all the lines before carry, waits for it), a
-// group's operations wait in the processor's queues, which then hold fewer than two groups; in
-// short passes many groups' operations overlap, and the placement only loads, adds the lengths
-// up and stores.
-inline constexpr std::size_t part_lines = 64;
-
-struct LineParts {
-  std::array<std::uint32_t, part_lines> high;  // H of each line
-  std::array<std::uint32_t, part_lines> low;   // L of each line
-  // Each group of four in the order two AVX2 registers hold it: lines 0, 2, 1, 3.
-  std::array<std::array<char, 16>, part_lines> digits;
-  std::array<std::uintptr_t, part_lines> shuffle_addresses;  // of each line's LineShuffle
-  std::uint64_t fallback;  // bit i set when line i is the fallback's
-};
-
-// Where line i's bytes are in LineParts::digits: the two low bits of i swapped.
-constexpr std::size_t digits_slot(std::size_t i) {
-  return (i & ~std::size_t{3}) | (i & 1) << 1 | (i >> 1 & 1);
-}
-
-CONV_AVX2_TARGET inline char* put_line_of(const LineParts& parts, std::size_t line,
-                                          std::size_t slot, const Block& block, char* out) {
-  return put_line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(parts.digits[slot].data())),
-                  parts.shuffle_addresses[line], block, out);
-}
-
-// The `count` lines of `parts`, the answers of the fallback's from `answers`.
-CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
-                                          std::size_t count, const Block& block, char* out) {
-  std::size_t i = 0;
-  if (parts.fallback == 0) {
-    // Two whole groups a step, with no test for the fallback.
-    for (; i + 8 <= count; i += 8) {
-      for (std::size_t group = i; group < i + 8; group += 4) {
-        out = put_line_of(parts, group, group, block, out);
-        out = put_line_of(parts, group + 1, group + 2, block, out);
-        out = put_line_of(parts, group + 2, group + 1, block, out);
-        out = put_line_of(parts, group + 3, group + 3, block, out);
-      }
-    }
-  }
-  for (; i < count; ++i) {
-    if ((parts.fallback >> i & 1) != 0) {
-      out = put_fallback_line(answers[i], block, out);
-    } else {
-      out = put_line_of(parts, i, digits_slot(i), block, out);
-    }
-  }
-  return out;
-}
-
 }  // namespace conv::vector_lines
-
-#endif

@@ -1,22 +1,24 @@
-// Eight answers a step, with the digits, the shuffles and the placement of
-// answer_lines_vector.hpp: each step splits eight millionths into H and L on eight binary64
-// lanes, makes their digits on eight 64-bit lanes, puts each line's sixteen digit bytes where
-// the placement reads them with two permutations of 64-bit lanes, and picks the first six integer
-// digits of the eight lines with one byte permutation. The last answers of a part that fill no
+// Eight answers a step, with the digits and the shuffles of vector/answer_digits.hpp and the
+// placement of vector/line_placement.hpp: each step splits eight millionths into H and L on eight
+// binary64 lanes, makes their digits on eight 64-bit lanes, puts each line's sixteen digit bytes
+// in order with two permutations of 64-bit lanes, and picks the first six integer digits of the
+// eight lines with one byte permutation. The last answers of a part that fill no
 // eight are loaded under a mask: the lanes past them read as zero (never the fallback's), and
 // their pieces are made but not placed.
-#include "conversion/bulk/answer_lines_avx512.hpp"
+#include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 
-#if CONV_BULK_AVX512
+#if CONV_BULK_X86_64
 
 #include <immintrin.h>
 
 #include <array>
 #include <cstdint>
 
-#include "conversion/bulk/answer_lines_vector.hpp"
+#include "conversion/bulk/vector/answer_digits.hpp"
+#include "conversion/bulk/vector/line_placement.hpp"
 
-namespace conv {
+namespace conv::avx512 {
 namespace {
 
 using namespace vector_lines;
@@ -84,15 +86,15 @@ CONV_AVX512_TARGET inline __mmask8 split_eight(const float* eight, __mmask8 lane
   return fallback;
 }
 
-// The 64-bit lanes of H's digits (0 to 7) and L's (8 to 15) for the slots of lines 0 to 3 and of
-// lines 4 to 7: each line's H then its L, the lines in the order of LineParts::digits.
-constexpr auto slot_lanes = [] {
+// The 64-bit lanes of H's digits (0 to 7) and L's (8 to 15) for lines 0 to 3 and for lines 4 to
+// 7: each line's H then its L, the lines in order.
+constexpr auto line_lanes = [] {
   std::array<std::array<long long, 8>, 2> lanes{};
   for (std::size_t half = 0; half < 2; ++half) {
-    for (std::size_t slot = 0; slot < 4; ++slot) {
-      const auto line = static_cast<long long>(4 * half + digits_slot(slot));
-      lanes[half][2 * slot] = line;
-      lanes[half][2 * slot + 1] = 8 + line;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto line = static_cast<long long>(4 * half + k);
+      lanes[half][2 * k] = line;
+      lanes[half][2 * k + 1] = 8 + line;
     }
   }
   return lanes;
@@ -140,7 +142,7 @@ CONV_AVX512_TARGET inline void digits_of_eight(const float* eight, __mmask8 lane
   for (std::size_t half = 0; half < 2; ++half) {
     _mm512_storeu_si512(parts.digits[at + 4 * half].data(),
                         _mm512_permutex2var_epi64(
-                            high_digits, _mm512_loadu_si512(slot_lanes[half].data()), low_digits));
+                            high_digits, _mm512_loadu_si512(line_lanes[half].data()), low_digits));
   }
   // The leading zeros' place in line_shuffles (leading_zero_weights), eight lines at once; the
   // ternary logic is z & ~(z + 1) & weights: of its table's eight bits (indexed by the bits of the
@@ -163,9 +165,9 @@ CONV_AVX512_TARGET inline void digits_of_eight(const float* eight, __mmask8 lane
 
 }  // namespace
 
-CONV_AVX512_TARGET char* put_answer_lines_avx512(const float* answers, std::size_t count,
+CONV_AVX512_TARGET char* put_answer_lines(const float* answers, std::size_t count,
                                                  const PromptAndLead& texts, char* out) {
-  const Block block = block_of(texts);
+  const PromptAndLeadRegisters prompt = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m512i shuffles_address = _mm512_set1_epi64(
       static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
@@ -187,11 +189,11 @@ CONV_AVX512_TARGET char* put_answer_lines_avx512(const float* answers, std::size
       digits_of_eight(part_answers + whole, lanes, whole, multipliers, shuffles_address, parts);
     }
     parts.fallback = fallback;
-    out = place_lines(parts, part_answers, lines, block, out);
+    out = place_lines<LinesInOrder>(parts, part_answers, lines, prompt, out);
   }
   return out;
 }
 
-}  // namespace conv
+}  // namespace conv::avx512
 
 #endif

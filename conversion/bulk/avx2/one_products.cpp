@@ -6,9 +6,10 @@
 // bit, which maps the unsigned order onto the signed one), and the 2^63 is folded into the
 // constant that the test subtracts anyway, so each unsigned comparison stays one subtraction and
 // one compare.
-#include "conversion/bulk/one_products_avx2.hpp"
+#include "conversion/bulk/avx2/avx2.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 
-#if CONV_BULK_AVX2
+#if CONV_BULK_X86_64
 
 #include <immintrin.h>
 
@@ -16,7 +17,7 @@
 
 #include "conversion/x87/one_product_in_binary64.hpp"
 
-namespace conv {
+namespace conv::avx2 {
 namespace {
 
 // The constants of one_product_in_binary64's test, as 64-bit lanes.
@@ -56,7 +57,7 @@ CONV_AVX2_TARGET inline unsigned four_products(const float* values, __m256d fact
 
 }  // namespace
 
-CONV_AVX2_TARGET std::uint64_t one_products_avx2(const float* values, std::size_t count,
+CONV_AVX2_TARGET std::uint64_t one_products(const float* values, std::size_t count,
                                                  double factor, float* answers) {
   const __m256d factors = _mm256_set1_pd(factor);
   std::uint64_t declined = 0;
@@ -75,6 +76,6 @@ CONV_AVX2_TARGET std::uint64_t one_products_avx2(const float* values, std::size_
   return declined;
 }
 
-}  // namespace conv
+}  // namespace conv::avx2
 
 #endif

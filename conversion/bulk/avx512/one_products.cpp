@@ -4,15 +4,16 @@
 // test reads the same bits of the product, with AVX-512's unsigned 64-bit compares. The last
 // values of a call that fill no eight are loaded and stored under a mask: the lanes past them
 // read as zero, write nothing and are left out of the result.
-#include "conversion/bulk/one_products_avx512.hpp"
+#include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 
-#if CONV_BULK_AVX512
+#if CONV_BULK_X86_64
 
 #include <immintrin.h>
 
 #include "conversion/x87/one_product_in_binary64.hpp"
 
-namespace conv {
+namespace conv::avx512 {
 namespace {
 
 // The constants of one_product_in_binary64's test, as 64-bit lanes.
@@ -50,7 +51,7 @@ CONV_AVX512_TARGET inline unsigned eight_products(const float* values, __mmask8 
 
 }  // namespace
 
-CONV_AVX512_TARGET std::uint64_t one_products_avx512(const float* values, std::size_t count,
+CONV_AVX512_TARGET std::uint64_t one_products(const float* values, std::size_t count,
                                                      double factor, float* answers) {
   const __m512d factors = _mm512_set1_pd(factor);
   std::uint64_t taken = 0;
@@ -66,6 +67,6 @@ CONV_AVX512_TARGET std::uint64_t one_products_avx512(const float* values, std::s
   return all & ~taken;
 }
 
-}  // namespace conv
+}  // namespace conv::avx512
 
 #endif

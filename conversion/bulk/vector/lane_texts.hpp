@@ -1,0 +1,38 @@
+// What every vector kind's lane texts share: how a text sits in its lane, the shift that keeps
+// its bytes, and why its value is the reader's.
+//
+// A lane text is a text that one 64-bit lane holds whole, right after a single white space byte:
+// at most eight bytes, an optional sign, digits (at least one) and at most one point. Each lane
+// loads the eight bytes from the byte after the end before its text (the separator), of which the
+// first `length` are the text; its digits, the point squeezed out, then give n < 10^8, and k
+// digits after the point give the value n / 10^k. n < 2^53 and k <= 7, so one binary64 division
+// and one conversion to binary32 are the reader's two roundings (Clinger's fast path,
+// reading/short_decimal.hpp), and a minus flips the quotient's sign bit.
+//
+// Promise: bits_past_text in 32 bits gives 64 - 8 * length for a text of at most eight bytes, and
+// 64 or more (a shift that leaves no byte) for a padding lane or a longer text, for every pair of
+// ends a batch can hold.
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/bulk/batch.hpp"
+#include "conversion/numeric/byte_order.hpp"
+
+namespace conv::vector_texts {
+
+// The shift that keeps a text's bytes in its lane, and later the one that brings its last byte to
+// the top, is 64 - 8 * length. With d = own end - previous end = length + 1, that is
+// lane_and_separator_bits - 8 * d, worked out in 32 bits: d is 0 for a padding lane (72), at most
+// 9 for up to eight bytes, and otherwise below batch_offset_limit, where 72 - 8 * d wraps to
+// 2^32 - 2^23 or more; a shift of 64 or more gives zero, so such a lane has no text byte and no
+// digit.
+inline constexpr std::uint32_t lane_and_separator_bits = 64 + 8;
+static_assert(8 * batch_offset_limit <= (std::uint64_t{1} << 23));
+
+// Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
+inline long long eight_bytes_at(const char* p) {
+  return static_cast<long long>(load_eight_bytes(p));
+}
+
+}  // namespace conv::vector_texts
