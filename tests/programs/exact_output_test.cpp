@@ -96,13 +96,7 @@ TEST_P(OutputAndArguments, IgnoresArguments) {
       {"--help"}, {"--version"}, {"-h", "foo"}, {"0"}, {"1000"}, {"-"}, {"", "x y"}};
   for (const auto& args : argument_lists) {
     SCOPED_TRACE("arguments: " + testing::PrintToString(args));
-    for (const Channel channel : channels) {
-      SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
-      const Outcome outcome = run(tested, input, channel, args);
-      EXPECT_EQ(outcome.output, expected.output());
-      EXPECT_EQ(outcome.error, expected.error());
-      EXPECT_EQ(outcome.status, expected.status());
-    }
+    expect_transcript(tested, input, expected, args);
   }
 }
 

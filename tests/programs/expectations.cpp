@@ -8,11 +8,12 @@
 
 namespace progtest {
 
-void expect_transcript(const Program& program, std::string_view input, const Transcript& expected) {
+void expect_transcript(const Program& program, std::string_view input, const Transcript& expected,
+                       const std::vector<std::string>& args) {
   SCOPED_TRACE("input \"" + escaped(input.substr(0, 200)) + "\"");
   for (const Channel channel : channels) {
     SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
-    const Outcome outcome = run(program, input, channel);
+    const Outcome outcome = run(program, input, channel, args);
     EXPECT_EQ(outcome.output, expected.output());
     EXPECT_EQ(outcome.error, expected.error());
     EXPECT_EQ(outcome.status, expected.status());

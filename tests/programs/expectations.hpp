@@ -48,8 +48,35 @@ std::string row_name(const testing::TestParamInfo<Row>& info, const Table& table
   return case_name(std::get<0>(info.param), row, table[row].input);
 }
 
-// Runs the program on the input through files and through pipes; each must give the transcript.
-void expect_transcript(const Program& program, std::string_view input, const Transcript& expected);
+// Runs the program, with these command-line arguments, on the input through files and through
+// pipes; each must give the transcript.
+void expect_transcript(const Program& program, std::string_view input, const Transcript& expected,
+                       const std::vector<std::string>& args = {});
+
+// A suite over a table of PassesCase rows: one test for each program and row, named after the
+// row. A table's test file holds
+//   using Loop = PassesTable<loop_cases>;
+//   TEST_P(Loop, RunsThePasses) { expect_row_transcript(); }
+//   INSTANTIATE_TEST_SUITE_P(Table, Loop, Loop::rows(), Loop::test_name);
+// and GoogleTest names the tests Table/Loop.RunsThePasses/tesk_0_ and so on.
+template <const std::vector<PassesCase>& (*cases)()>
+class PassesTable : public testing::TestWithParam<Row> {
+ public:
+  static auto rows() { return both_programs_times_rows(cases().size()); }
+
+  static std::string test_name(const testing::TestParamInfo<Row>& info) {
+    return row_name(info, cases());
+  }
+
+ protected:
+  // The row's input, on the row's program, gives the transcript of the row's passes.
+  void expect_row_transcript() const {
+    const auto [which, row] = GetParam();
+    const PassesCase& row_case = cases()[row];
+    const Program& tested = program(which);
+    expect_transcript(tested, row_case.input, transcript_of(tested, row_case.passes));
+  }
+};
 
 // The text with each "\n" turned into the platform's line end.
 std::string with_line_ends(std::string_view text);

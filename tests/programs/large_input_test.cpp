@@ -131,14 +131,7 @@ std::vector<LongText> long_texts() {
 TEST_P(LargeInput, MegabyteTextsHaveTheirExactValue) {
   for (const LongText& text : long_texts()) {
     SCOPED_TRACE(std::string(text.name));
-    const Transcript expected = transcript_of(tested(), text.passes);
-    for (const Channel channel : channels) {
-      SCOPED_TRACE(std::string("through ") + std::string(to_string(channel)));
-      const Outcome outcome = run(tested(), text.input, channel);
-      EXPECT_EQ(outcome.output, expected.output());
-      EXPECT_EQ(outcome.error, expected.error());
-      EXPECT_EQ(outcome.status, expected.status());
-    }
+    expect_transcript(tested(), text.input, transcript_of(tested(), text.passes));
   }
 }
 

@@ -44,19 +44,13 @@ const std::vector<PassesCase>& loop_cases() {
   return cases;
 }
 
-class Loop : public testing::TestWithParam<Row> {};
+using Loop = PassesTable<loop_cases>;
 
 TEST_P(Loop, RunsThePasses) {
-  const auto [which, row] = GetParam();
-  const PassesCase& row_case = loop_cases()[row];
-  const Program& tested = program(which);
-  expect_transcript(tested, row_case.input, transcript_of(tested, row_case.passes));
+  expect_row_transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Loop, both_programs_times_rows(loop_cases().size()),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return row_name(info, loop_cases());
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, Loop, Loop::rows(), Loop::test_name);
 
 }  // namespace
 }  // namespace progtest

@@ -93,19 +93,13 @@ const std::vector<PassesCase>& syntax_cases() {
   return cases;
 }
 
-class ReaderSyntax : public testing::TestWithParam<Row> {};
+using ReaderSyntax = PassesTable<syntax_cases>;
 
 TEST_P(ReaderSyntax, ReadsTheStatedPasses) {
-  const auto [which, row] = GetParam();
-  const PassesCase& row_case = syntax_cases()[row];
-  const Program& tested = program(which);
-  expect_transcript(tested, row_case.input, transcript_of(tested, row_case.passes));
+  expect_row_transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReaderSyntax, both_programs_times_rows(syntax_cases().size()),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return row_name(info, syntax_cases());
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ReaderSyntax, ReaderSyntax::rows(), ReaderSyntax::test_name);
 
 }  // namespace
 }  // namespace progtest

@@ -90,19 +90,13 @@ const std::vector<PassesCase>& skipped_cases() {
   return cases;
 }
 
-class SkippedText : public testing::TestWithParam<Row> {};
+using SkippedText = PassesTable<skipped_cases>;
 
 TEST_P(SkippedText, IsReportedAndSkipped) {
-  const auto [which, row] = GetParam();
-  const PassesCase& row_case = skipped_cases()[row];
-  const Program& tested = program(which);
-  expect_transcript(tested, row_case.input, transcript_of(tested, row_case.passes));
+  expect_row_transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SkippedText, both_programs_times_rows(skipped_cases().size()),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return row_name(info, skipped_cases());
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, SkippedText, SkippedText::rows(), SkippedText::test_name);
 
 }  // namespace
 }  // namespace progtest
