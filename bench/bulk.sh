@@ -8,11 +8,15 @@
 # - into a file, against `cat OUTPUT > file` on the same file system;
 # then peak memory and the cost of a short run against /bin/true.
 #
-# usage: bench/bulk.sh [--cpus A[,B]] [--shapes] [--before BUILD_DIR] [BUILD_DIR] [COUNT] [REPETITIONS]
+# usage: bench/bulk.sh [--cpus A[,B]] [--shapes] [--before BUILD_DIR] [--kind KIND] [BUILD_DIR] [COUNT]
+#                      [REPETITIONS]
 #   --cpus A,B  runs every timed command on processor A (taskset), and the reading end of the
 #               pipes on B (A + 1 unless given), so that a noisy machine disturbs less.
 #   --before D  times the programs of build D too, interleaved with the others, as the figures
 #               before a change (same run, same input).
+#   --kind K    times tesk's and varu's loops with the bulk stages of kind K (baseline, avx2,
+#               avx512: one the processor runs) through bench/kind_runner, instead of the
+#               programs, which take the fastest kind; the rest of the run is the same.
 #   --shapes    times each shape of make_shapes instead (COUNT numbers each, a million unless
 #               given): tesk and varu (and with --before, build D's) against mawk, as a table;
 #               every number must get its answer line.
@@ -37,6 +41,11 @@ if [[ ${1:-} == --before ]]; then
   before=$2
   shift 2
 fi
+kind=""
+if [[ ${1:-} == --kind ]]; then
+  kind=$2
+  shift 2
+fi
 build=${1:-build}
 count=${2:-10000000}
 repetitions=${3:-5}
@@ -48,6 +57,14 @@ for tool in mawk /usr/bin/time; do
 done
 tesk=$build/tesk
 varu=$build/varu
+# This build's program NAME (tesk or varu) as the command to run, in `command`: the program
+# itself, or with --kind, kind_runner running the same loop with that kind's bulk stages.
+program_command() {
+  if [[ -n $kind ]]; then command=("$build/kind_runner" "$1" "$kind"); else command=("$build/$1"); fi
+}
+if [[ -n $kind ]]; then
+  "$build/kind_runner" tesk "$kind" </dev/null >/dev/null || exit 2
+fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -65,7 +82,7 @@ if ((shapes)); then
   time_one() {  # shape, name -> wall seconds of one run
     local input=$work/$1.txt start=$EPOCHREALTIME
     case $2 in
-      tesk | varu) "${pin[@]}" "$build/$2" <"$input" >/dev/null ;;
+      tesk | varu) program_command "$2" && "${pin[@]}" "${command[@]}" <"$input" >/dev/null ;;
       before-*) "${pin[@]}" "$before/${2#before-}" <"$input" >/dev/null ;;
       mawk-*) "${pin[@]}" mawk "$(mawk_program "${2#mawk-}")" "$input" >/dev/null ;;
     esac
@@ -82,9 +99,9 @@ if ((shapes)); then
     "$build/make_shapes" "$shape" "$count" >"$work/$shape.txt"
     # Every number gets its answer line: the count's, and the zero's.
     for program in "${programs[@]}"; do
-      binary=$build/$program
-      [[ $program == before-* ]] && binary=$before/${program#before-}
-      lines=$("$binary" <"$work/$shape.txt" | grep -c 'Ans:' || true)
+      program_command "$program"
+      [[ $program == before-* ]] && command=("$before/${program#before-}")
+      lines=$("${command[@]}" <"$work/$shape.txt" | grep -c 'Ans:' || true)
       if ((lines != count + 1)); then
         echo "bulk.sh: $program gave $lines answer lines for the $count numbers of $shape (and its 0)" >&2
         exit 1
@@ -110,12 +127,12 @@ fi
 "$build/make_lengths" "$count" >"$work/lengths.txt"
 "$build/make_lengths" 10 >"$work/ten.txt"
 printf '1\n0\n' >"$work/short.txt"
-"$tesk" <"$work/lengths.txt" >"$work/tesk.out"
-"$varu" <"$work/lengths.txt" >"$work/varu.out"
+"$build/tesk" <"$work/lengths.txt" >"$work/tesk.out"
+"$build/varu" <"$work/lengths.txt" >"$work/varu.out"
 
 run() {
   case $1 in
-    tesk | varu) "${pin[@]}" "$build/$1" <"$work/lengths.txt" >/dev/null ;;
+    tesk | varu) program_command "$1" && "${pin[@]}" "${command[@]}" <"$work/lengths.txt" >/dev/null ;;
     before-tesk | before-varu) "${pin[@]}" "$before/${1#before-}" <"$work/lengths.txt" >/dev/null ;;
     mawk-tesk) "${pin[@]}" mawk '{printf "[CONV TESK] Mils->Milimeter, 0=exit:  Ans:%.6f\n", $1*2.54/100}' \
       "$work/lengths.txt" >/dev/null ;;
@@ -123,14 +140,17 @@ run() {
       "$work/lengths.txt" >/dev/null ;;
     cat-tesk | cat-varu) "${pin[@]}" cat "$work/${1#cat-}.out" >/dev/null ;;
     pipe-tesk | pipe-varu)
-      "${pin[@]}" "$build/${1#pipe-}" <"$work/lengths.txt" | "${pin_reader[@]}" cat >/dev/null ;;
+      program_command "${1#pipe-}"
+      "${pin[@]}" "${command[@]}" <"$work/lengths.txt" | "${pin_reader[@]}" cat >/dev/null ;;
     before-pipe-tesk | before-pipe-varu)
       "${pin[@]}" "$before/${1#before-pipe-}" <"$work/lengths.txt" | "${pin_reader[@]}" cat >/dev/null ;;
     pipe-cat-tesk | pipe-cat-varu)
       "${pin[@]}" cat "$work/${1#pipe-cat-}.out" | "${pin_reader[@]}" cat >/dev/null ;;
     pipe-writer-tesk | pipe-writer-varu)
       "${pin[@]}" "$build/plain_writer" "$work/${1#pipe-writer-}.out" | "${pin_reader[@]}" cat >/dev/null ;;
-    file-tesk | file-varu) "${pin[@]}" "$build/${1#file-}" <"$work/lengths.txt" >"$work/file.out" ;;
+    file-tesk | file-varu)
+      program_command "${1#file-}"
+      "${pin[@]}" "${command[@]}" <"$work/lengths.txt" >"$work/file.out" ;;
     before-file-tesk | before-file-varu)
       "${pin[@]}" "$before/${1#before-file-}" <"$work/lengths.txt" >"$work/file.out" ;;
     file-cat-tesk | file-cat-varu) "${pin[@]}" cat "$work/${1#file-cat-}.out" >"$work/file.out" ;;

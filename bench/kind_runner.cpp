@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (program == "tesk") {
-    return conv::run_conversion_loop("tesk", "[CONV TESK] Mils->Milimeter, 0=exit:",
-                                     tesk::MilsToMillimetres{}, conv::platform_system_calls(),
-                                     *kind);
+    return conv::run_conversion_loop(
+        "tesk", "[CONV TESK] Mils->Milimeter, 0=exit:", tesk::MilsToMillimetres{},
+        conv::platform_system_calls(), *kind);
   }
   return conv::run_conversion_loop("varu", "[CONV VARU] Milimeter->Mils, 0=exit:",
                                    varu::MillimetresToMils{}, conv::platform_system_calls(), *kind);

@@ -127,7 +127,8 @@ struct Batch {
 
 Batch typical_batch() {
   Batch batch;
-  batch.bytes = typical_lengths(conv::bulk_batch_size) + std::string(conv::batch_readable_past, '\n');
+  batch.bytes =
+      typical_lengths(conv::bulk_batch_size) + std::string(conv::batch_readable_past, '\n');
   const char* const begin = batch.bytes.data();
   const char* const end = begin + batch.bytes.size() - conv::batch_readable_past;
   const conv::BulkStages& baseline = conv::bulk_stages(conv::BulkKind::baseline);

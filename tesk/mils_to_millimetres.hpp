@@ -25,7 +25,8 @@ struct MilsToMillimetresDirection {
 // The conversion as the program hands it to the loop.
 using MilsToMillimetres = conv::x87::OneProductConverter<MilsToMillimetresDirection>;
 
-inline constexpr conv::x87::OneProductFactor millimetres_per_mil = MilsToMillimetresDirection::factor;
+inline constexpr conv::x87::OneProductFactor millimetres_per_mil =
+    MilsToMillimetresDirection::factor;
 
 // One product where it is certain to give the same answer, the two steps otherwise.
 inline float mils_to_millimetres(float mils) {

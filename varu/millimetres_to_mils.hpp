@@ -25,7 +25,8 @@ struct MillimetresToMilsDirection {
 // The conversion as the program hands it to the loop.
 using MillimetresToMils = conv::x87::OneProductConverter<MillimetresToMilsDirection>;
 
-inline constexpr conv::x87::OneProductFactor mils_per_millimetre = MillimetresToMilsDirection::factor;
+inline constexpr conv::x87::OneProductFactor mils_per_millimetre =
+    MillimetresToMilsDirection::factor;
 
 // One product where it is certain to give the same answer, the two steps otherwise.
 inline float millimetres_to_mils(float millimetres) {

@@ -80,8 +80,8 @@ std::optional<float> convert_buffered_numbers(InputBuffer& in, OutputBuffer& out
   BatchValues answers;
   convert_values(values, count, answers, convert, stages);
   char* const start = out.reserve(count * PromptAndLead::line_room);
-  out.commit(static_cast<std::size_t>(
-      stages.put_answer_lines(answers.data(), count, texts, start) - start));
+  out.commit(static_cast<std::size_t>(stages.put_answer_lines(answers.data(), count, texts, start) -
+                                      start));
   // The byte after the last text stays, as the reader leaves it.
   in.consume_to(begin + ends.offsets[count - 1]);
   return values[count - 1];

@@ -22,7 +22,8 @@ struct KindRow {
 // the processor (cpuid) and, for the wide registers, whether the operating system saves them
 // (xgetbv).
 constexpr KindRow kind_rows[] = {
-    {BulkKind::baseline, [] { return true; },
+    {BulkKind::baseline,
+     [] { return true; },
      {baseline::find_text_ends, nullptr, nullptr, baseline::put_answer_lines}},
 #if CONV_BULK_X86_64
     {BulkKind::avx2,

@@ -12,15 +12,15 @@
 
 namespace conv {
 
-// The prompt and the answer lead side by side in one padded block, so that the bulk path writes
+// The prompt and the answer lead side by side in one padded copy, so that the bulk path writes
 // both as one fixed-size copy (a few wide moves rather than a call whose length is known only at
-// run time). The prompt must fit the block with the lead; prompts are the programs' constants, so
-// that is checked when they are compiled: a longer one does not compile.
+// run time). The prompt must fit the padded copy with the lead; prompts are the programs'
+// constants, so that is checked when they are compiled: a longer one does not compile.
 class PromptAndLead {
  public:
   static constexpr std::string_view answer_lead = "  Ans:";
-  static constexpr std::size_t block_size = 48;
-  static constexpr std::size_t max_prompt = block_size - answer_lead.size();
+  static constexpr std::size_t padded_size = 48;
+  static constexpr std::size_t max_prompt = padded_size - answer_lead.size();
 
   static constexpr bool fits(std::string_view prompt) { return prompt.size() <= max_prompt; }
 
@@ -31,10 +31,11 @@ class PromptAndLead {
       : PromptAndLead(std::string_view(prompt, size - 1)) {}
 
   explicit consteval PromptAndLead(std::string_view prompt) : prompt_(prompt) {
-    // Not a constant expression, so a prompt too long for the block stops the compilation here.
-    if (!fits(prompt)) throw "prompt longer than its block";
-    std::copy(prompt.begin(), prompt.end(), block_.begin());
-    std::copy(answer_lead.begin(), answer_lead.end(), block_.begin() + prompt.size());
+    // Not a constant expression, so a prompt too long for the padded copy stops the compilation
+    // here.
+    if (!fits(prompt)) throw "prompt longer than its padded copy";
+    std::copy(prompt.begin(), prompt.end(), padded_.begin());
+    std::copy(answer_lead.begin(), answer_lead.end(), padded_.begin() + prompt.size());
   }
 
   std::string_view prompt() const { return prompt_; }
@@ -43,15 +44,15 @@ class PromptAndLead {
   // path), or at the lead, when the prompt went out before the read.
   enum class From { prompt, lead };
 
-  // The room an answer line takes at most: the fixed-size stores of the block and of the answer
-  // text may write past the line's end, never past this.
-  static constexpr std::size_t line_room = block_size + max_answer_text + 1;
+  // The room an answer line takes at most: the fixed-size stores of the padded copy and of the
+  // answer text may write past the line's end, never past this.
+  static constexpr std::size_t line_room = padded_size + max_answer_text + 1;
 
   // The answer line for `answer` at `out`, with room for line_room bytes: the prompt and the lead
   // or the lead alone, the answer text and the line end. Returns the line's end.
   char* put_answer_line(From from, float answer, char* out) const {
     if (from == From::prompt) {
-      std::memcpy(out, block_.data(), block_size);
+      std::memcpy(out, padded_.data(), padded_size);
       out += prompt_.size() + answer_lead.size();
     } else {
       std::memcpy(out, answer_lead.data(), answer_lead.size());
@@ -64,7 +65,7 @@ class PromptAndLead {
 
  private:
   std::string_view prompt_;
-  std::array<char, block_size> block_{};
+  std::array<char, padded_size> padded_{};
 };
 
 }  // namespace conv

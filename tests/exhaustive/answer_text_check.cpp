@@ -110,8 +110,7 @@ constexpr std::size_t line_lead = 1 + conv::PromptAndLead::answer_lead.size();
 
 // The index of the first of `count` lines that does not hold the expected text after its prompt
 // and lead, or count; a block's lines are written in one call, as the bulk path writes them.
-std::size_t first_wrong_line(conv::BulkKind kind, const LineValues& values,
-                             std::size_t count,
+std::size_t first_wrong_line(conv::BulkKind kind, const LineValues& values, std::size_t count,
                              const char (*expected)[exhaustive::reference_text_capacity],
                              const std::size_t* expected_length) {
   char lines[line_block * conv::PromptAndLead::line_room];
@@ -163,7 +162,8 @@ std::string vector_line_text(conv::BulkKind kind, std::uint32_t bits) {
   LineValues value{};
   value[0] = from_bits(bits);
   char line[conv::PromptAndLead::line_room];
-  const char* const line_end = conv::bulk_stages(kind).put_answer_lines(value.data(), 1, line_texts, line);
+  const char* const line_end =
+      conv::bulk_stages(kind).put_answer_lines(value.data(), 1, line_texts, line);
   const auto length = static_cast<std::size_t>(line_end - line);
   if (length <= line_lead) return {};
   return std::string(line + line_lead, length - line_lead - 1);
@@ -200,8 +200,7 @@ int main() {
                 reference_text(bits).c_str());
     for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
       if (conv::can_run(kind)) {
-        std::printf("  the %s line: \"%s\"\n",
-                    std::string(conv::bulk_kind_name(kind)).c_str(),
+        std::printf("  the %s line: \"%s\"\n", std::string(conv::bulk_kind_name(kind)).c_str(),
                     vector_line_text(kind, bits).c_str());
       }
     }

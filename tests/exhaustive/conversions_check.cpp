@@ -115,9 +115,9 @@ std::size_t first_wrong_vector(const float* values, const std::uint32_t* x87, st
   float answers[64];
   for (std::size_t k = 0; k < vector_kinds; ++k) {
     if (!vector_kinds_run()[k]) continue;
-    const std::uint64_t declined = conv::bulk_stages(conv::vector_bulk_kinds[k])
-                                       .one_products(values, count, *Conversion::one_product_factor,
-                                                     answers);
+    const std::uint64_t declined =
+        conv::bulk_stages(conv::vector_bulk_kinds[k])
+            .one_products(values, count, *Conversion::one_product_factor, answers);
     wrong = std::min(wrong, first_wrong_taken(answers, declined, x87, count));
   }
   return wrong;

@@ -78,7 +78,8 @@ void expect_same_short_texts(const std::string& texts, BulkKind kind) {
     conv::BatchValues values{};
     const std::size_t expected_count =
         conv::read_texts(buffer.data(), ends, expected, conv::bulk_stages(BulkKind::baseline));
-    const std::size_t count = conv::read_texts(buffer.data(), ends, values, conv::bulk_stages(kind));
+    const std::size_t count =
+        conv::read_texts(buffer.data(), ends, values, conv::bulk_stages(kind));
     ASSERT_EQ(count, expected_count) << data;
     for (std::size_t i = 0; i < count; ++i) {
       ASSERT_EQ(support::bits(values[i]), support::bits(expected[i])) << "text " << i << " of\n"
@@ -188,13 +189,13 @@ void for_each_batch(const std::vector<float>& all, Check check) {
 // Both stages' lines for the same answers.
 void expect_same_lines(const std::vector<float>& all, const conv::PromptAndLead& texts,
                        BulkKind kind) {
-  for_each_batch(all, [&](const conv::BatchValues& answers,
-                          std::size_t lines) {
+  for_each_batch(all, [&](const conv::BatchValues& answers, std::size_t lines) {
     std::vector<char> expected(conv::bulk_batch_size * conv::PromptAndLead::line_room);
     std::vector<char> written(expected.size());
-    char* const expected_end =
-        conv::bulk_stages(BulkKind::baseline).put_answer_lines(answers.data(), lines, texts, expected.data());
-    char* const end = conv::bulk_stages(kind).put_answer_lines(answers.data(), lines, texts, written.data());
+    char* const expected_end = conv::bulk_stages(BulkKind::baseline)
+                                   .put_answer_lines(answers.data(), lines, texts, expected.data());
+    char* const end =
+        conv::bulk_stages(kind).put_answer_lines(answers.data(), lines, texts, written.data());
     ASSERT_EQ(std::string(written.data(), end), std::string(expected.data(), expected_end))
         << "first answer " << support::hex_bits(answers[0]);
   });
@@ -268,19 +269,18 @@ TEST_P(BulkVectorStages, AnswerLinesWithOneFallbackAnswerAnywhere) {
 
 // Both stages' answers for the same values.
 template <class Convert>
-void expect_same_answers(const std::vector<float>& all, Convert convert,
-                         BulkKind kind) {
-  for_each_batch(
-      all, [&](const conv::BatchValues& values, std::size_t converted) {
-        conv::BatchValues expected{};
-        conv::BatchValues answers{};
-        conv::convert_values(values, converted, expected, convert, conv::bulk_stages(BulkKind::baseline));
-        conv::convert_values(values, converted, answers, convert, conv::bulk_stages(kind));
-        for (std::size_t i = 0; i < converted; ++i) {
-          ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
-              << support::hex_bits(values[i]);
-        }
-      });
+void expect_same_answers(const std::vector<float>& all, Convert convert, BulkKind kind) {
+  for_each_batch(all, [&](const conv::BatchValues& values, std::size_t converted) {
+    conv::BatchValues expected{};
+    conv::BatchValues answers{};
+    conv::convert_values(values, converted, expected, convert,
+                         conv::bulk_stages(BulkKind::baseline));
+    conv::convert_values(values, converted, answers, convert, conv::bulk_stages(kind));
+    for (std::size_t i = 0; i < converted; ++i) {
+      ASSERT_EQ(support::bits(answers[i]), support::bits(expected[i]))
+          << support::hex_bits(values[i]);
+    }
+  });
 }
 
 // Inputs whose product by millimetres to mils lies within the margin of a binary32 rounding

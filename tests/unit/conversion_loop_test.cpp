@@ -40,7 +40,8 @@ class ConversionLoop : public ::testing::Test {
   int run() {
     const fake::Use use(console);
     return conv::run_conversion_loop(
-        "twice", "[TWICE]:", conv::x87::PlainConverter{[](float x) { return 2 * x; }}, fake::system_calls);
+        "twice", "[TWICE]:", conv::x87::PlainConverter{[](float x) { return 2 * x; }},
+        fake::system_calls);
   }
 
   fake::Console console = console_of("");

@@ -54,7 +54,8 @@ fake::Console walk_console(bool terminal, std::string_view input, std::vector<Fa
 int run(fake::Console& console) {
   const fake::Use use(console);
   return conv::run_conversion_loop(
-      "twice", "[TWICE]:", conv::x87::PlainConverter{[](float x) { return 2 * x; }}, fake::system_calls);
+      "twice", "[TWICE]:", conv::x87::PlainConverter{[](float x) { return 2 * x; }},
+      fake::system_calls);
 }
 
 struct Lines {

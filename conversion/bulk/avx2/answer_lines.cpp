@@ -147,7 +147,7 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
 }  // namespace
 
 CONV_AVX2_TARGET char* put_answer_lines(const float* answers, std::size_t count,
-                                             const PromptAndLead& texts, char* out) {
+                                        const PromptAndLead& texts, char* out) {
   const PromptAndLeadRegisters prompt = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m256i shuffles_address = _mm256_set1_epi64x(

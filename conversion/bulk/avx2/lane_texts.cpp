@@ -96,9 +96,9 @@ CONV_AVX2_TARGET inline Lanes load_lanes(const TextConstants& constants, const c
                         eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
   const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
   const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
-  const __m256i bits_past_text = _mm256_cvtepu32_epi64(
-      _mm_sub_epi32(_mm256_castsi256_si128(constants.lane_and_separator_bits),
-                    _mm_slli_epi32(_mm_sub_epi32(own, previous), 3)));
+  const __m256i bits_past_text =
+      _mm256_cvtepu32_epi64(_mm_sub_epi32(_mm256_castsi256_si128(constants.lane_and_separator_bits),
+                                          _mm_slli_epi32(_mm_sub_epi32(own, previous), 3)));
   return {bytes, bits_past_text, _mm256_srlv_epi64(constants.all_ones, bits_past_text)};
 }
 
@@ -117,25 +117,20 @@ CONV_AVX2_TARGET inline ByteClasses classify(const TextConstants& constants, con
   const __m256i digits = _mm256_sub_epi8(lanes.bytes, constants.zero_chars);
   const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, constants.nines), digits);
   const __m256i minus = _mm256_cmpeq_epi8(lanes.bytes, constants.minus_chars);
-  const __m256i is_sign = _mm256_and_si256(
-      _mm256_or_si256(minus, _mm256_cmpeq_epi8(lanes.bytes, constants.plus_chars)),
-      constants.first_byte);
+  const __m256i is_sign =
+      _mm256_and_si256(_mm256_or_si256(minus, _mm256_cmpeq_epi8(lanes.bytes, constants.plus_chars)),
+                       constants.first_byte);
   const __m256i point =
       _mm256_and_si256(_mm256_cmpeq_epi8(lanes.bytes, constants.point_chars), lanes.in_text);
-  return {digits,
-          is_digit,
-          _mm256_and_si256(is_digit, lanes.in_text),
-          minus,
-          is_sign,
-          point,
-          _mm256_and_si256(point, constants.low_bits)};
+  return {digits,  is_digit, _mm256_and_si256(is_digit, lanes.in_text),  minus,
+          is_sign, point,    _mm256_and_si256(point, constants.low_bits)};
 }
 
 // All ones in each lane whose separator is white space (a tab, a line feed, a vertical tab, a
 // form feed, a carriage return, 0x09 to 0x0D, or a blank): the reader skips no other byte up to
 // 0x20, though each ends the text before.
-CONV_AVX2_TARGET inline __m256i after_white_space(const TextConstants& constants,
-                                                  const char* begin, const std::uint32_t* ends) {
+CONV_AVX2_TARGET inline __m256i after_white_space(const TextConstants& constants, const char* begin,
+                                                  const std::uint32_t* ends) {
   const __m256i separators =
       _mm256_set_epi64x(begin[ends[3]], begin[ends[2]], begin[ends[1]], begin[ends[0]]);
   const __m256i past_tab = _mm256_sub_epi8(separators, constants.tab_chars);
@@ -174,8 +169,8 @@ struct Digits {
   __m256i below_point;  // 0xFF in each byte below the point
 };
 
-CONV_AVX2_TARGET inline Digits squeeze_out_point(const TextConstants& constants,
-                                                 const Lanes& lanes, const ByteClasses& classes) {
+CONV_AVX2_TARGET inline Digits squeeze_out_point(const TextConstants& constants, const Lanes& lanes,
+                                                 const ByteClasses& classes) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i no_point = _mm256_cmpeq_epi64(classes.point_bits, zero);
   const __m256i lowest_point =
@@ -195,8 +190,7 @@ CONV_AVX2_TARGET inline __m256i decimals(const TextConstants& constants, const L
   const __m256i after_point = _mm256_andnot_si256(
       digits.no_point,
       _mm256_andnot_si256(_mm256_or_si256(digits.below_point, classes.point), lanes.in_text));
-  return _mm256_sad_epu8(_mm256_and_si256(after_point, constants.low_bits),
-                         _mm256_setzero_si256());
+  return _mm256_sad_epu8(_mm256_and_si256(after_point, constants.low_bits), _mm256_setzero_si256());
 }
 
 // n from the aligned digits: pairs (10a + b), fours (100p + q), then eight, the top four times
@@ -217,9 +211,8 @@ CONV_AVX2_TARGET inline void put_values(const TextConstants& constants, __m256i 
   const __m256d divisor = _mm256_castsi256_pd(
       _mm256_slli_epi64(_mm256_permutevar8x32_epi32(constants.power_tops, k), 32));
   // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52; both steps exact.
-  const __m256d numerator =
-      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, constants.two_52)),
-                    _mm256_castsi256_pd(constants.two_52));
+  const __m256d numerator = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, constants.two_52)),
+                                          _mm256_castsi256_pd(constants.two_52));
   // The first byte's minus, as the lane's top bit.
   const __m256d sign = _mm256_castsi256_pd(_mm256_slli_epi64(minus, 63));
   _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_xor_pd(_mm256_div_pd(numerator, divisor), sign)));

@@ -57,8 +57,8 @@ CONV_AVX2_TARGET inline unsigned four_products(const float* values, __m256d fact
 
 }  // namespace
 
-CONV_AVX2_TARGET std::uint64_t one_products(const float* values, std::size_t count,
-                                                 double factor, float* answers) {
+CONV_AVX2_TARGET std::uint64_t one_products(const float* values, std::size_t count, double factor,
+                                            float* answers) {
   const __m256d factors = _mm256_set1_pd(factor);
   std::uint64_t declined = 0;
   std::size_t i = 0;

@@ -14,7 +14,8 @@
 namespace conv::avx2 {
 namespace {
 
-// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as the baseline's separator_mask (text_ends.hpp).
+// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as the baseline's separator_mask
+// (text_ends.hpp).
 CONV_AVX2_TARGET inline std::uint64_t separator_mask(const char* p) {
   const __m256i blank = _mm256_set1_epi8(0x20);
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -166,7 +166,7 @@ CONV_AVX512_TARGET inline void digits_of_eight(const float* eight, __mmask8 lane
 }  // namespace
 
 CONV_AVX512_TARGET char* put_answer_lines(const float* answers, std::size_t count,
-                                                 const PromptAndLead& texts, char* out) {
+                                          const PromptAndLead& texts, char* out) {
   const PromptAndLeadRegisters prompt = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m512i shuffles_address = _mm512_set1_epi64(

@@ -138,10 +138,9 @@ CONV_AVX512_TARGET inline LoadedLanes load_lanes(const TextConstants& constants,
                        eight_bytes_at(begin + ends[3] + 1), eight_bytes_at(begin + ends[2] + 1),
                        eight_bytes_at(begin + ends[1] + 1), eight_bytes_at(begin + ends[0] + 1));
   const __m512i bits_past_text = _mm512_maskz_cvtepu32_epi64(
-      every_lane,
-      _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(
-                           constants.lane_and_separator_bits.lane)),
-                       _mm256_slli_epi32(_mm256_sub_epi32(own, previous), 3)));
+      every_lane, _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                       constants.lane_and_separator_bits.lane)),
+                                   _mm256_slli_epi32(_mm256_sub_epi32(own, previous), 3)));
   const __m512i text_tops =
       _mm512_maskz_srlv_epi64(every_lane, load(constants.text_bits), bits_past_text);
   return {bytes, bits_past_text, text_tops, _mm512_movepi8_mask(text_tops)};
@@ -158,10 +157,10 @@ CONV_AVX512_TARGET inline LaneClasses classify(const TextConstants& constants,
   const __mmask64 table_bytes =
       _mm512_mask_cmplt_epu8_mask(lanes.in_text, lanes.bytes, load(constants.below_text_bytes));
   const __mmask64 first_bytes = _kand_mask64(table_bytes, _cvtu64_mask64(0x0101'0101'0101'0101));
-  const __m512i codes = _mm512_mask_permutexvar_epi8(
-      _mm512_mask_permutexvar_epi8(lanes.text_tops, table_bytes, lanes.bytes,
-                                   load(constants.codes)),
-      first_bytes, lanes.bytes, load(constants.first_codes));
+  const __m512i codes =
+      _mm512_mask_permutexvar_epi8(_mm512_mask_permutexvar_epi8(lanes.text_tops, table_bytes,
+                                                                lanes.bytes, load(constants.codes)),
+                                   first_bytes, lanes.bytes, load(constants.first_codes));
   return {table_bytes, _mm512_sad_epu8(codes, _mm512_setzero_si512())};
 }
 
@@ -174,9 +173,10 @@ CONV_AVX512_TARGET inline __mmask8 after_white_space(const TextConstants& consta
   const __m512i separators =
       _mm512_set_epi64(separator(7), separator(6), separator(5), separator(4), separator(3),
                        separator(2), separator(1), separator(0));
-  return static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(separators, load(constants.blank)) |
-                               _mm512_cmplt_epu64_mask(_mm512_sub_epi64(separators, load(constants.tab)),
-                                                       load(constants.white_space_span)));
+  return static_cast<__mmask8>(
+      _mm512_cmpeq_epi64_mask(separators, load(constants.blank)) |
+      _mm512_cmplt_epu64_mask(_mm512_sub_epi64(separators, load(constants.tab)),
+                              load(constants.white_space_span)));
 }
 
 // Each lane's digits with the point squeezed out, and k, the text's bytes after the point.
@@ -203,9 +203,9 @@ CONV_AVX512_TARGET inline Digits squeeze_out_point(const TextConstants& constant
                                 digit_values, 0xCA);  // a ? b : c
   // k: the text bytes after the point, 0x80 each, summed per lane.
   const __m512i after_point = _mm512_maskz_andnot_epi64(with_point, up_to_point, lanes.text_tops);
-  return {_mm512_maskz_sllv_epi64(every_lane, squeezed, lanes.bits_past_text),
-          _mm512_maskz_srli_epi64(every_lane, _mm512_sad_epu8(after_point, _mm512_setzero_si512()),
-                                  7)};
+  return {
+      _mm512_maskz_sllv_epi64(every_lane, squeezed, lanes.bits_past_text),
+      _mm512_maskz_srli_epi64(every_lane, _mm512_sad_epu8(after_point, _mm512_setzero_si512()), 7)};
 }
 
 // n from the aligned digits: pairs (10a + b), fours (100p + q), then eight, the top four times
@@ -259,8 +259,7 @@ CONV_AVX512_TARGET inline GroupTaken read_eight_texts(const TextConstants& const
   // The lanes up to the first declined one, and up to and with the first zero among them; whether
   // any stops by one compare into a mask (every lane taken, none of them zero).
   const bool all_taken_none_zero = _mm512_mask_test_epi64_mask(taken, n, n) == every_lane;
-  return {static_cast<unsigned>(__builtin_ctz(stop_lanes(taken, n) | 0x100)),
-          !all_taken_none_zero};
+  return {static_cast<unsigned>(__builtin_ctz(stop_lanes(taken, n) | 0x100)), !all_taken_none_zero};
 }
 
 // Whether no byte in [begin, begin + size) is a control byte other than white space (0x00 to

@@ -51,8 +51,8 @@ CONV_AVX512_TARGET inline unsigned eight_products(const float* values, __mmask8 
 
 }  // namespace
 
-CONV_AVX512_TARGET std::uint64_t one_products(const float* values, std::size_t count,
-                                                     double factor, float* answers) {
+CONV_AVX512_TARGET std::uint64_t one_products(const float* values, std::size_t count, double factor,
+                                              float* answers) {
   const __m512d factors = _mm512_set1_pd(factor);
   std::uint64_t taken = 0;
   std::size_t i = 0;

@@ -16,17 +16,17 @@
 namespace conv::avx512 {
 namespace {
 
-// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as the baseline's separator_mask (text_ends.hpp).
+// Bit i set when p[i] is 0x20 or below, for the 64 bytes from p: as the baseline's separator_mask
+// (text_ends.hpp).
 CONV_AVX512_TARGET inline std::uint64_t separator_mask(const char* p) {
   return _cvtmask64_u64(_mm512_cmple_epu8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8(0x20)));
 }
 
-// base + the position of each set bit, lowest first, as the baseline's put_bit_positions writes them: the
-// positions packed into the low bytes by the compress, then sixteen a store (up to 15 written
-// past the last and not counted). `bits` has no two neighbouring bits set.
-CONV_AVX512_TARGET inline std::size_t put_bit_positions(std::uint64_t bits,
-                                                               std::uint32_t base,
-                                                               std::uint32_t* out) {
+// base + the position of each set bit, lowest first, as the baseline's put_bit_positions writes
+// them: the positions packed into the low bytes by the compress, then sixteen a store (up to 15
+// written past the last and not counted). `bits` has no two neighbouring bits set.
+CONV_AVX512_TARGET inline std::size_t put_bit_positions(std::uint64_t bits, std::uint32_t base,
+                                                        std::uint32_t* out) {
   const __m512i indexes = _mm512_set_epi8(
       63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
       40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,

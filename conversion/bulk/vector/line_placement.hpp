@@ -34,8 +34,8 @@ struct PromptAndLeadRegisters {
 };
 
 CONV_AVX2_TARGET inline PromptAndLeadRegisters registers_of(const PromptAndLead& texts) {
-  static_assert(PromptAndLead::block_size == 32 + 16);
-  std::array<char, PromptAndLead::block_size> bytes{};
+  static_assert(PromptAndLead::padded_size == 32 + 16);
+  std::array<char, PromptAndLead::padded_size> bytes{};
   std::memcpy(bytes.data(), texts.prompt().data(), texts.prompt().size());
   std::memcpy(bytes.data() + texts.prompt().size(), PromptAndLead::answer_lead.data(),
               PromptAndLead::answer_lead.size());
@@ -44,8 +44,7 @@ CONV_AVX2_TARGET inline PromptAndLeadRegisters registers_of(const PromptAndLead&
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 32)), length};
 }
 
-CONV_AVX2_TARGET inline char* put_prompt_and_lead(const PromptAndLeadRegisters& prompt,
-                                                  char* out) {
+CONV_AVX2_TARGET inline char* put_prompt_and_lead(const PromptAndLeadRegisters& prompt, char* out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), prompt.first);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), prompt.rest);
   return out + prompt.length;
@@ -120,7 +119,8 @@ CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* a
                              parts.digits[i + SlotOrder::slot(j)].data())),
                          parts.shuffle_addresses[i + j], prompt, out)),
          ...);
-      }(std::make_index_sequence<8>{});
+      }
+      (std::make_index_sequence<8>{});
     }
   }
   for (; i < count; ++i) {

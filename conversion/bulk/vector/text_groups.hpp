@@ -20,7 +20,7 @@ namespace conv::vector_texts {
 // What a kernel took of its group.
 struct GroupTaken {
   unsigned taken;  // lanes taken, from the first: up to the first declined, and up to a zero
-  bool stops;  // whether a lane was declined or a zero taken: the stage ends here
+  bool stops;      // whether a lane was declined or a zero taken: the stage ends here
 };
 
 // A kernel offers:
@@ -47,14 +47,15 @@ template <std::size_t width>
 // The texts from i on, where i is 0 or, for a batch of more than one group, Kernel::width (the
 // first group taken).
 template <bool known_white_space, class Kernel>
-[[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel,
-                                                      const std::uint32_t* ends, std::size_t count,
-                                                      float* values, std::size_t i) {
+[[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel, const std::uint32_t* ends,
+                                                      std::size_t count, float* values,
+                                                      std::size_t i) {
   constexpr std::size_t width = Kernel::width;
   if (i != 0) {
     // Whole groups straight from `ends`.
     for (; i + width <= count; i += width) {
-      const GroupTaken group = kernel.template read_group<known_white_space>(ends + i - 1, values + i);
+      const GroupTaken group =
+          kernel.template read_group<known_white_space>(ends + i - 1, values + i);
       // A group that does not stop took all of its texts: the next group's place is known before
       // this group's count is, so its loads need not wait for this group's classification.
       if (group.stops) return i + group.taken;
@@ -75,11 +76,8 @@ template <bool known_white_space, class Kernel>
 
 // The batch's texts ending at begin + ends[i], for i < count, by groups of the kernel's.
 template <class Kernel>
-[[gnu::always_inline]] inline std::size_t read_lane_texts_in_groups(Kernel kernel,
-                                                                    const char* begin,
-                                                                    const std::uint32_t* ends,
-                                                                    std::size_t count,
-                                                                    float* values) {
+[[gnu::always_inline]] inline std::size_t read_lane_texts_in_groups(
+    Kernel kernel, const char* begin, const std::uint32_t* ends, std::size_t count, float* values) {
   constexpr std::size_t width = Kernel::width;
   // A batch of more than one group: its first group first, each text's byte before it looked
   // at, so that a batch whose first texts are of another kind (longer texts, exponents) stops
