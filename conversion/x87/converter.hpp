@@ -42,4 +42,7 @@ struct PlainConverter {
   float operator()(float x) const { return convert(x); }
 };
 
+template <class Convert>
+PlainConverter(Convert) -> PlainConverter<Convert>;
+
 }  // namespace conv::x87

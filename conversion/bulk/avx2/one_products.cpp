@@ -1,11 +1,8 @@
-// Each lane does what one_product_in_binary64 does for one value, with the same operations in
-// the same order, so the same proof holds lane by lane: the value widened to binary64 (exact), one
-// multiplication rounded once to nearest, and the conversion to binary32 rounded to nearest; the
-// test reads the same bits of the product. AVX2 compares 64-bit lanes only as signed numbers; an
-// unsigned u <= c is the signed u - 2^63 <= c - 2^63 (subtracting 2^63 modulo 2^64 flips the top
-// bit, which maps the unsigned order onto the signed one), and the 2^63 is folded into the
-// constant that the test subtracts anyway, so each unsigned comparison stays one subtraction and
-// one compare.
+// Four one products a step, each lane as vector/one_product_lanes.hpp says. AVX2 compares 64-bit
+// lanes only as signed numbers; an unsigned u <= c is the signed u - 2^63 <= c - 2^63
+// (subtracting 2^63 modulo 2^64 flips the top bit, which maps the unsigned order onto the signed
+// one), and the 2^63 is folded into the constant that the test subtracts anyway, so each unsigned
+// comparison stays one subtraction and one compare.
 #include "conversion/bulk/avx2/avx2.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
@@ -15,16 +12,13 @@
 
 #include <cstring>
 
-#include "conversion/x87/one_product_in_binary64.hpp"
+#include "conversion/bulk/vector/one_product_lanes.hpp"
 
 namespace conv::avx2 {
 namespace {
 
-// The constants of one_product_in_binary64's test, as 64-bit lanes.
-constexpr long long lane(std::uint64_t constant) {
-  return static_cast<long long>(constant);
-}
-using Test = x87::OneProductTest;
+using vector_products::lane;
+using vector_products::Test;
 
 // 2^63 as a 64-bit lane, and x - 2^63 for x in [0, 2^63) (in the two's complement wrap-around).
 constexpr long long top_bit = static_cast<long long>(0x8000'0000'0000'0000ULL);

@@ -6,6 +6,7 @@
 // eight are loaded under a mask: the lanes past them read as zero (never the fallback's), and
 // their pieces are made but not placed.
 #include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/avx512/masks.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 #if CONV_BULK_X86_64
@@ -22,11 +23,6 @@ namespace conv::avx512 {
 namespace {
 
 using namespace vector_lines;
-
-// The forms under a mask with every lane selected, where the plain ones would start from an
-// undefined register (and g++ 12 warns that it may be used uninitialized).
-constexpr __mmask8 every_lane = 0xFF;
-constexpr __mmask32 every_word = 0xFFFF'FFFF;
 
 // The multipliers of eight_digits, made once a call and hidden from the compiler.
 struct DigitMultipliers {

@@ -6,6 +6,7 @@
 // multiply-add steps give their value n < 10^8; one division in binary64 by 10^k and a conversion
 // give the value.
 #include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/avx512/masks.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 #if CONV_BULK_X86_64
@@ -113,10 +114,6 @@ constexpr TextConstants text_constants = {
 CONV_AVX512_TARGET inline __m512i load(const Lanes& lanes) {
   return _mm512_load_si512(lanes.lane);
 }
-
-// The forms under a mask with every lane selected, where the plain ones would start from an
-// undefined register (and g++ 12 warns that it may be used uninitialized).
-constexpr __mmask8 every_lane = 0xFF;
 
 // A group's eight lanes as loaded.
 struct LoadedLanes {

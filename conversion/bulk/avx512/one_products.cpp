@@ -1,30 +1,22 @@
-// Each lane does what one_product_in_binary64 does for one value, with the same operations in
-// the same order, so the same proof holds lane by lane: the value widened to binary64 (exact), one
-// multiplication rounded once to nearest, and the conversion to binary32 rounded to nearest; the
-// test reads the same bits of the product, with AVX-512's unsigned 64-bit compares. The last
-// values of a call that fill no eight are loaded and stored under a mask: the lanes past them
-// read as zero, write nothing and are left out of the result.
+// Eight one products a step, each lane as vector/one_product_lanes.hpp says, the margin test by
+// AVX-512's unsigned 64-bit compares into masks. The last values of a call that fill no eight are
+// loaded and stored under a mask: the lanes past them read as zero, write nothing and are left
+// out of the result.
 #include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/avx512/masks.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 #if CONV_BULK_X86_64
 
 #include <immintrin.h>
 
-#include "conversion/x87/one_product_in_binary64.hpp"
+#include "conversion/bulk/vector/one_product_lanes.hpp"
 
 namespace conv::avx512 {
 namespace {
 
-// The constants of one_product_in_binary64's test, as 64-bit lanes.
-constexpr long long lane(std::uint64_t constant) {
-  return static_cast<long long>(constant);
-}
-using Test = x87::OneProductTest;
-
-// The forms under a mask with every lane selected, where the plain ones would start from an
-// undefined register (and g++ 12 warns that it may be used uninitialized).
-constexpr __mmask8 every_lane = 0xFF;
+using vector_products::lane;
+using vector_products::Test;
 
 // The products of the lanes of `lanes` into `answers`; returns the bits of those taken.
 CONV_AVX512_TARGET inline unsigned eight_products(const float* values, __mmask8 lanes,
