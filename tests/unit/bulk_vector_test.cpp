@@ -1,9 +1,9 @@
-// The bulk path's vector stages against the baseline stages, their twins: the same count and
-// values from the same texts (every short shape, at every lane, with the cuts a declined text or
-// a zero makes), the same answers from the same values (the one products' margin lanes), and the
-// same bytes for the same answers (every magnitude band, the ties and carries of the sixth
-// decimal, the fallback's answers). Each vector kind the processor cannot
-// run is skipped, and says so.
+// Every vector kind's stages against the baseline kind's, their twins: the same text ends over
+// the same bytes, the same count and values from the same texts (every lane text's shape, at every
+// lane, with the cuts a declined text or a zero makes), the same answers from the same values (the
+// one products' margin lanes), and the same bytes for the same answers (every magnitude band, the
+// ties and carries of the sixth decimal, the fallback's answers). Each vector kind the processor
+// cannot run is skipped, and says so.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -69,7 +69,7 @@ TEST_P(BulkVectorStages, TextEndsAsTheBaselineFindsThem) {
 
 // Both stages over the same batch: the texts in `data` (all complete: a separator follows), from
 // the start of the input, and after the line end that the batch before leaves at the start.
-void expect_same_short_texts(const std::string& texts, BulkKind kind) {
+void expect_same_texts(const std::string& texts, BulkKind kind) {
   for (const std::string& data : {texts, "\n" + texts}) {
     std::string buffer = data + std::string(conv::InputBuffer::readable_past, '\0');
     conv::TextEnds ends;
@@ -90,7 +90,7 @@ void expect_same_short_texts(const std::string& texts, BulkKind kind) {
 
 // Every shape of at most eight bytes: a sign or none, one to eight digits, the point at every
 // place or none; the digits all nines, all zeros but the last, and mixed.
-std::vector<std::string> short_shapes() {
+std::vector<std::string> lane_text_shapes() {
   std::vector<std::string> shapes;
   for (const std::string sign : {"", "-", "+"}) {
     for (std::size_t digits = 1; digits <= 8; ++digits) {
@@ -106,8 +106,8 @@ std::vector<std::string> short_shapes() {
   return shapes;
 }
 
-TEST_P(BulkVectorStages, ShortTextsOfEveryShapeAtEveryLane) {
-  for (const std::string& shape : short_shapes()) {
+TEST_P(BulkVectorStages, LaneTextsOfEveryShapeAtEveryLane) {
+  for (const std::string& shape : lane_text_shapes()) {
     // Every lane of the first group, of the groups after it and of the last few, in groups of
     // four and of eight.
     for (std::size_t place = 1; place < 27; ++place) {
@@ -115,35 +115,35 @@ TEST_P(BulkVectorStages, ShortTextsOfEveryShapeAtEveryLane) {
       for (std::size_t i = 1; i < place; ++i) data += "1.5\n";
       data += shape + "\n";
       for (std::size_t i = place + 1; i < 29; ++i) data += "-2\n";
-      expect_same_short_texts(data, GetParam());
+      expect_same_texts(data, GetParam());
     }
   }
 }
 
 // Batches of every count up to two groups of eight and one more, whose last text, or the one
-// before a last short one, is short, a zero or one the vector stage declines: the last group cut
-// at every lane, in batches too short for the pass over their bytes (the ones of "7") and long
-// enough.
-TEST_P(BulkVectorStages, ShortTextsInBatchesOfEveryCount) {
+// before a last lane text, is a lane text, a zero or one the lane texts decline: the last group
+// cut at every lane, in batches too short for the white space check over their bytes (the ones of
+// "7") and long enough.
+TEST_P(BulkVectorStages, LaneTextsInBatchesOfEveryCount) {
   for (const std::string filler : {"7", "-123.4567"}) {
     for (std::size_t count = 1; count <= 17; ++count) {
       for (const std::string cut : {"2.5", "0", "-0.0", "1e5", "123456789"}) {
         for (const std::string after : {"", "3\n"}) {
           std::string data;
           for (std::size_t i = 1; i < count; ++i) data += filler + "\n";
-          expect_same_short_texts(data + cut + "\n" + after, GetParam());
+          expect_same_texts(data + cut + "\n" + after, GetParam());
         }
       }
     }
   }
 }
 
-// Texts the vector stage declines or that end the batch, mixed with short ones at random:
+// Texts the vector stage declines or that end the batch, mixed with lane texts at random:
 // longer texts, exponents, two points, lone signs and points, junk, zeros, other white space
 // (a text after more than one separator byte), control bytes between texts; batches of every
 // length.
-TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
-  const std::vector<std::string> shapes = short_shapes();
+TEST_P(BulkVectorStages, LaneTextsCutWhereTheBaselineWouldGoOn) {
+  const std::vector<std::string> shapes = lane_text_shapes();
   const std::vector<std::string> others = {
       "123456789", "1234567.8", "-1234567.", "1e5",  "1.5E-3", "1.2.3",
       "-",         "+",         ".",         "-.",   "--5",    "5-",
@@ -165,7 +165,7 @@ TEST_P(BulkVectorStages, ShortTextsCutWhereTheBaselineWouldGoOn) {
       data += other ? others[random() % others.size()] : shapes[random() % shapes.size()];
       data += separators[random() % (batch % 2 == 0 ? 10 : separators.size())];
     }
-    expect_same_short_texts(data, GetParam());
+    expect_same_texts(data, GetParam());
   }
 }
 
@@ -250,7 +250,7 @@ TEST_P(BulkVectorStages, AnswerLinesOfEveryMagnitude) {
     }
   }
   std::shuffle(answers.begin(), answers.end(), random);
-  // The programs' prompt, the shortest and the longest move the answer texts about in the block.
+  // The programs' prompt, the shortest and the longest move the answer texts about in their lines.
   static constexpr conv::PromptAndLead prompts[] = {"[CONV TESK] Mils->Milimeter, 0=exit:", ">",
                                                     "0123456789012345678901234567890123456789-+"};
   for (const conv::PromptAndLead& texts : prompts) expect_same_lines(answers, texts, GetParam());
