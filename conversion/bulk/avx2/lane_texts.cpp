@@ -122,8 +122,13 @@ CONV_AVX2_TARGET inline ByteClasses classify(const TextConstants& constants, con
                        constants.first_byte);
   const __m256i point =
       _mm256_and_si256(_mm256_cmpeq_epi8(lanes.bytes, constants.point_chars), lanes.in_text);
-  return {digits,  is_digit, _mm256_and_si256(is_digit, lanes.in_text),  minus,
-          is_sign, point,    _mm256_and_si256(point, constants.low_bits)};
+  return {.digits = digits,
+          .is_digit = is_digit,
+          .text_digits = _mm256_and_si256(is_digit, lanes.in_text),
+          .minus = minus,
+          .is_sign = is_sign,
+          .point = point,
+          .point_bits = _mm256_and_si256(point, constants.low_bits)};
 }
 
 // All ones in each lane whose separator is white space (a tab, a line feed, a vertical tab, a
