@@ -23,17 +23,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 native=$(realpath -m "${1:-build-cross-native}")
-targets=(aarch64-linux-gnu s390x-linux-gnu arm-linux-gnueabihf powerpc64le-linux-gnu
-  riscv64-linux-gnu i686-linux-gnu x86_64-w64-mingw32)
+source .ci/targets.sh
+mapfile -t all_targets < <(target_column toolchain tested=yes)
+targets=("${all_targets[@]}")
 if [[ -n ${CROSS_TARGETS:-} ]]; then read -r -a targets <<<"$CROSS_TARGETS"; fi
 check_dir=$root/build-cross-check
 
 # --- Packages -------------------------------------------------------------------------------
 # Not g++-multilib: it conflicts with the cross compilers and would remove them.
-packages=(cmake g++ googletest libgtest-dev
-  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf
-  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu qemu-user
-  g++-mingw-w64-x86-64 wine wine64)
+packages=(cmake g++ googletest libgtest-dev qemu-user wine wine64)
+for target in "${all_targets[@]}"; do
+  read -r -a compilers < <(compiler_packages "$target")
+  packages+=("${compilers[@]}")
+done
 .ci/install-packages.sh "${packages[@]}"
 
 # --- Results --------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dist=$(realpath "$1")
 native=$(realpath "$2")
 cd "$root"
+source .ci/targets.sh
 
 .ci/install-packages.sh cmake g++ lintian qemu-user wine wine64 unzip man-db file dpkg-dev
 
@@ -50,13 +51,8 @@ present=$(cd "$dist" && ls | grep -v '^SHA256SUMS$' | sort)
 [[ $listed == "$present" ]] || fail "SHA256SUMS lists"$'\n'"$listed"$'\n'"but the directory holds"$'\n'"$present"
 
 # --- Each Debian package --------------------------------------------------------------------
-# Per architecture: qemu-user's program, the directory of the target's loader and libraries, and
-# what `file` calls the machine.
-declare -A qemu=([i386]=qemu-i386 [arm64]=qemu-aarch64 [armhf]=qemu-arm [ppc64el]=qemu-ppc64le
-  [riscv64]=qemu-riscv64 [s390x]=qemu-s390x)
-declare -A libraries=([i386]=/usr/i686-linux-gnu [arm64]=/usr/aarch64-linux-gnu
-  [armhf]=/usr/arm-linux-gnueabihf [ppc64el]=/usr/powerpc64le-linux-gnu
-  [riscv64]=/usr/riscv64-linux-gnu [s390x]=/usr/s390x-linux-gnu)
+# Per architecture, what `file` calls the machine; the emulator (qemu-user's program, with the
+# directory of the target's loader and libraries) comes from .ci/targets.sh.
 declare -A machines=([amd64]="x86-64" [i386]="Intel 80386" [arm64]="ARM aarch64" [armhf]="ARM, EABI5"
   [ppc64el]="64-bit PowerPC" [riscv64]="RISC-V" [s390x]="IBM S/390")
 
@@ -80,7 +76,8 @@ check_deb() {
   local unpacked=$scratch/$architecture program
   dpkg-deb -x "$deb" "$unpacked"
   local emulator=()
-  [[ $architecture == amd64 ]] || emulator=("${qemu[$architecture]}" -L "${libraries[$architecture]}")
+  [[ $architecture == amd64 ]] || emulator=("$(target_column runner release="$architecture")" -L
+    "/usr/$(target_column toolchain release="$architecture")")
   for program in tesk varu; do
     local description
     description=$(file -b "$unpacked/usr/bin/$program")

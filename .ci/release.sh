@@ -23,17 +23,19 @@ cd "$root"
 out=$(realpath -m "${1:-$root/dist}")
 jobs=$(nproc)
 
-# Debian's name for each Linux architecture, and the toolchain file that builds for it (none:
-# the build machine's own compiler, which must then be amd64's).
-declare -A toolchains=([amd64]="" [i386]=i686-linux-gnu [arm64]=aarch64-linux-gnu
-  [armhf]=arm-linux-gnueabihf [ppc64el]=powerpc64le-linux-gnu [riscv64]=riscv64-linux-gnu
-  [s390x]=s390x-linux-gnu)
-targets=(amd64 i386 arm64 armhf ppc64el riscv64 s390x windows)
+source .ci/targets.sh
+mapfile -t targets < <(target_column release)
 if [[ -n ${RELEASE_TARGETS:-} ]]; then read -r -a targets <<<"$RELEASE_TARGETS"; fi
 
 fail() {
   echo "release: $*" >&2
   exit 1
+}
+# The toolchain of a target (- for the build machine's own compiler).
+toolchain() {
+  local name
+  name=$(target_column toolchain release="$1")
+  echo "${name:--}"
 }
 
 # The version, refused when what is written beside it by hand disagrees.
@@ -42,14 +44,10 @@ version=$(.ci/check-version.sh)
 # --- Tools ----------------------------------------------------------------------------------
 packages=(cmake g++ make git gzip dpkg-dev file binutils)
 for target in "${targets[@]}"; do
-  case $target in
-    windows) packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 zip unzip mandoc bsdextrautils) ;;
-    amd64) ;;
-    *)
-      [[ -v toolchains[$target] ]] || fail "unknown target '$target'"
-      packages+=("g++-${toolchains[$target]}")
-      ;;
-  esac
+  [[ $(target_column release release="$target") == "$target" ]] || fail "unknown target '$target'"
+  read -r -a compilers < <(compiler_packages "$(toolchain "$target")")
+  packages+=("${compilers[@]}")
+  if [[ $target == windows ]]; then packages+=(zip unzip mandoc bsdextrautils); fi
 done
 .ci/install-packages.sh "${packages[@]}"
 [[ $(dpkg --print-architecture) == amd64 ]] || fail "the native build must be amd64's"
@@ -77,28 +75,18 @@ echo "source: $name.tar.gz from $commit"
 [[ $(.ci/check-version.sh "$source") == "$version" ]] ||
   fail "the commit's version is not the working tree's $version"
 
-# Configures and builds the two programs in BUILD_DIR for a target; the arguments after the
-# directory go to CMake.
-build_programs() {
-  local build=$1
-  shift
-  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DTESK_VARU_BENCHMARKS=OFF "$@" >"$build.configure.log" ||
-    { cat "$build.configure.log" >&2 && return 1; }
-  cmake --build "$build" -j"$jobs" --target tesk varu
-}
-
 # --- One Debian package per architecture ----------------------------------------------------
 debian_package() {
-  local architecture=$1 toolchain=${toolchains[$1]} build=$scratch/build-$1
+  local architecture=$1 toolchain build=$scratch/build-$1
+  toolchain=$(toolchain "$1")
   local options=()
-  if [[ -n $toolchain ]]; then
+  if [[ $toolchain != - ]]; then
     options+=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/$toolchain.cmake")
     # The i686 cross build of the tests is static, to run without an emulator; a package's
     # programs load the C library as Debian's do.
     [[ $architecture == i386 ]] && options+=(-DI686_DYNAMIC=ON)
   fi
-  build_programs "$build" "${options[@]}"
+  build_programs "$source" "$build" "${options[@]}"
   (cd "$build" && cpack -G DEB -B "$build/package" >"$build/cpack.log") ||
     { cat "$build/cpack.log" >&2 && return 1; }
   local deb=$build/package/tesk-varu_$version-1_$architecture.deb
@@ -114,7 +102,7 @@ to_crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 
 windows_zip() {
   local build=$scratch/build-windows
-  build_programs "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/x86_64-w64-mingw32.cmake"
+  build_programs "$source" "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/x86_64-w64-mingw32.cmake"
   local stage=$scratch/zip folder=$name-windows-x86_64
   rm -rf "$stage"
   mkdir -p "$stage/$folder"
