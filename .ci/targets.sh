@@ -4,19 +4,24 @@
 # One line a target:
 #   toolchain  its file in cmake/toolchains/ (- : the build machine's own compiler, amd64's)
 #   release    what the release names it: the Debian architecture of its .deb, or windows
+#   tarball    the architecture in the name of its static tarball (- : none)
+#   rpm        the architecture of its RPM (- : none)
 #   runner     what runs its programs here: qemu-user's program, wine, or - (natively)
 #   tested     yes where .ci/cross.sh tests it and .ci/sweep.sh sweeps it unless told otherwise
 # .ci/cross.sh goes through the tested ones in this order.
 target_table='
-toolchain                release   runner         tested
--                        amd64     -              no
-aarch64-linux-gnu        arm64     qemu-aarch64   yes
-s390x-linux-gnu          s390x     qemu-s390x     yes
-arm-linux-gnueabihf      armhf     qemu-arm       yes
-powerpc64le-linux-gnu    ppc64el   qemu-ppc64le   yes
-riscv64-linux-gnu        riscv64   qemu-riscv64   yes
-i686-linux-gnu           i386      qemu-i386      yes
-x86_64-w64-mingw32       windows   wine           yes
+toolchain                release   tarball  rpm      runner         tested
+-                        amd64     x86_64   x86_64   -              no
+aarch64-linux-gnu        arm64     aarch64  aarch64  qemu-aarch64   yes
+s390x-linux-gnu          s390x     s390x    -        qemu-s390x     yes
+arm-linux-gnueabihf      armhf     armv7    -        qemu-arm       yes
+powerpc64le-linux-gnu    ppc64el   ppc64le  -        qemu-ppc64le   yes
+riscv64-linux-gnu        riscv64   riscv64  -        qemu-riscv64   yes
+i686-linux-gnu           i386      i686     -        qemu-i386      yes
+arm-linux-gnueabi        armel     -        -        qemu-arm       no
+mips64el-linux-gnuabi64  mips64el  -        -        qemu-mips64el  no
+mipsel-linux-gnu         mipsel    -        -        qemu-mipsel    no
+x86_64-w64-mingw32       windows   -        -        wine           yes
 '
 
 # Prints a column of the table, one value a line, in the table's order; with COLUMN=VALUE after
