@@ -127,10 +127,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # A cross build is packaged for its target: the dependencies are found among the target's own
 # libraries (Debian's cross packages of the C library name the target's libc6 in their shlibs
-# files).
+# files; 64-bit MIPS keeps its loader in lib64).
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${debian_architecture})
 if(CMAKE_CROSSCOMPILING)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
+  foreach(directory IN ITEMS ${CMAKE_FIND_ROOT_PATH}/lib ${CMAKE_FIND_ROOT_PATH}/lib64)
+    if(IS_DIRECTORY ${directory})
+      list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${directory})
+    endif()
+  endforeach()
 endif()
 
 # The RPM: its architecture is the processor field of the target's GNU type (x86_64, aarch64).
