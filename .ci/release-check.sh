@@ -38,7 +38,7 @@ cd "$root"
 source .ci/targets.sh
 
 .ci/install-packages.sh cmake g++ lintian qemu-user wine wine64 unzip man-db file dpkg-dev \
-  devscripts binutils binutils-aarch64-linux-gnu rpm rpmlint
+  devscripts binutils rpm rpmlint
 
 failures=0
 fail() {
@@ -87,9 +87,8 @@ check_answers() {
 # hardening-check on each Linux program of the release, less what it cannot see there:
 # - control-flow protection, everywhere: it looks for the x86 IBT and SHSTK property only, which
 #   the linker gives a program only when every object linked has it, and Debian 12's C library
-#   start files (crt1.o, crti.o) have not, so no Debian 12 program has it. Checked here instead:
-#   the x86 programs' code has the endbr landing pads of -fcf-protection, and the arm64 programs'
-#   the return address signing (paciasp) of -mbranch-protection.
+#   start files (crt1.o, crti.o) have not, so no Debian 12 program has it. .ci/release.sh checks
+#   instead that every object of the programs has the x86 or arm64 (BTI, PAC) property.
 # - fortified calls, outside x86-64: there the programs' only fortifiable calls copy into
 #   buffers whose size the compiler cannot know (the output buffer, read's), or are the statically
 #   linked C++ library's own, built without it; so it finds only unprotected ones. The x86-64
@@ -106,16 +105,10 @@ check_hardening() {
   [[ $description == *x86-64* ]] || options+=(--nofortify)
   [[ $description == *"statically linked"* ]] && options+=(--nopie --nobindnow)
   [[ $description == *static* ]] && options+=(--nostackprotector)
-  hardening-check --quiet "${options[@]}" "$program" || fail "$program: hardening-check"
-  case $description in
-    *x86-64* | *"Intel 80386"*)
-      objdump -d "$program" | grep -Eq 'endbr(64|32)' || fail "$program: no endbr: not -fcf-protection"
-      ;;
-    *aarch64*)
-      aarch64-linux-gnu-objdump -d "$program" | grep -q paciasp ||
-        fail "$program: no paciasp: not -mbranch-protection"
-      ;;
-  esac
+  # (Its stack clash look disassembles with this machine's objdump, which cannot for the other
+  # architectures and says so on standard error; the look's result is "unknown" then, never a
+  # failure.)
+  hardening-check --quiet "${options[@]}" "$program" 2>/dev/null || fail "$program: hardening-check"
 }
 
 check_deb() {
@@ -138,7 +131,7 @@ check_deb() {
   local unpacked=$scratch/$architecture program
   dpkg-deb -x "$deb" "$unpacked"
   local emulator=()
-  read -r -a emulator < <(emulator_of "$architecture")
+  read -r -a emulator < <(emulator_of "$architecture") || true
   for program in tesk varu; do
     check_hardening "$unpacked/usr/bin/$program"
     local description
@@ -234,40 +227,42 @@ check_tarball() {
 rpm_c_library='^(libc\.so\.6|ld-linux[-a-z0-9_]*\.so\.[0-9]+)(\(.*\))?(\(64bit\))?$|^rtld\(GNU_HASH\)$|^rpmlib\('
 
 check_rpm() {
-  local rpm=$1 architecture
-  architecture=$(basename "$rpm" .rpm)
+  local file=$1 architecture
+  architecture=$(basename "$file" .rpm)
   architecture=${architecture##*.}
-  echo "== $(basename "$rpm")"
+  echo "== $(basename "$file")"
   local report
-  report=$(rpmlint -c .ci/rpmlint.toml "$rpm" 2>&1) || true
-  [[ $report == *" 0 errors, 0 warnings,"* ]] || fail "$rpm: rpmlint reports"$'\n'"$report"
+  report=$(rpmlint -c .ci/rpmlint.toml "$file" 2>&1) || true
+  [[ $report == *" 0 errors, 0 warnings,"* ]] || fail "$file: rpmlint reports"$'\n'"$report"
   local others
-  others=$(rpm -qpR "$rpm" | grep -Ev "$rpm_c_library" || true)
-  [[ -z $others ]] || fail "$rpm requires more than the C library: $others"
+  others=$(rpm -qpR "$file" | grep -Ev "$rpm_c_library" || true)
+  [[ -z $others ]] || fail "$file requires more than the C library: $others"
 
   local root=$scratch/rpm-root-$architecture
   mkdir -p "$root"
+  # --force-debian: Debian's rpm would otherwise warn that it is no way to install packages on
+  # Debian. --nodeps: the scratch root has no C library package to satisfy them; --ignorearch:
+  # this machine installs any architecture's files.
   rpm --root "$root" --initdb
-  # --nodeps: the scratch root has no C library package to satisfy them; --ignorearch: this
-  # machine installs any architecture's files.
-  rpm --root "$root" -i --nodeps --ignorearch "$rpm" || { fail "rpm -i $rpm"; return; }
+  local rpm=(rpm --root "$root" --force-debian)
+  "${rpm[@]}" -i --nodeps --ignorearch "$file" || { fail "rpm -i $file"; return; }
   local program
   for program in tesk varu; do
-    [[ -x $root/usr/bin/$program ]] || fail "$rpm: no /usr/bin/$program"
-    [[ -f $root/usr/share/man/man1/$program.1.gz ]] || fail "$rpm: no /usr/share/man/man1/$program.1.gz"
+    [[ -x $root/usr/bin/$program ]] || fail "$file: no /usr/bin/$program"
+    [[ -f $root/usr/share/man/man1/$program.1.gz ]] || fail "$file: no /usr/share/man/man1/$program.1.gz"
     check_hardening "$root/usr/bin/$program"
   done
   local emulator=()
-  read -r -a emulator < <(emulator_of "$(target_column release rpm="$architecture")")
-  check_answers "$rpm" "$root/usr/bin/tesk" "$root/usr/bin/varu" "${emulator[@]}"
+  read -r -a emulator < <(emulator_of "$(target_column release rpm="$architecture")") || true
+  check_answers "$file" "$root/usr/bin/tesk" "$root/usr/bin/varu" "${emulator[@]}"
   [[ $(MANWIDTH=80 man -l "$root/usr/share/man/man1/tesk.1.gz" 2>&1) == *"tesk - convert lengths from mils to millimetres"* ]] ||
-    fail "$rpm: man does not show tesk's page"
+    fail "$file: man does not show tesk's page"
   local files path
-  files=$(rpm --root "$root" -ql tesk-varu)
-  rpm --root "$root" -e tesk-varu || fail "rpm -e tesk-varu ($rpm)"
-  ! rpm --root "$root" -q tesk-varu >/dev/null || fail "$rpm: still installed after rpm -e"
+  files=$("${rpm[@]}" -ql tesk-varu)
+  "${rpm[@]}" -e tesk-varu || fail "rpm -e tesk-varu ($file)"
+  ! "${rpm[@]}" -q tesk-varu >/dev/null || fail "$file: still installed after rpm -e"
   while read -r path; do
-    [[ ! -e $root$path ]] || fail "rpm -e left $path ($rpm)"
+    [[ ! -e $root$path ]] || fail "rpm -e left $path ($file)"
   done <<<"$files"
 }
 

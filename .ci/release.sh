@@ -105,6 +105,23 @@ hardening_arguments() {
   echo "-DCMAKE_EXE_LINKER_FLAGS=$link"
 }
 
+# The control-flow protection hardening-check cannot see in the programs (.ci/release-check.sh
+# says why), seen in what they are linked from: every object built has the property note of its
+# architecture's protection.
+check_protection_notes() {
+  local build=$1 note
+  case $(cache_value "$build" CMAKE_CXX_FLAGS) in
+    *-fcf-protection*) note="x86 feature: IBT, SHSTK" ;;
+    *-mbranch-protection=standard*) note="AArch64 feature: BTI, PAC" ;;
+    *) return 0 ;;
+  esac
+  local object
+  while read -r object; do
+    # grep -c, not -q: readelf is read to its end, never cut off by a closed pipe.
+    readelf -n "$object" | grep -cF "$note" >/dev/null || fail "$object has no '$note' note"
+  done < <(find "$build" -name '*.o')
+}
+
 # A value of a configured build tree's CMake cache.
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 
@@ -134,6 +151,7 @@ linux_artifacts() {
     static_tarball "$tarball" "$build"
   fi
   [[ -z $rpm ]] || rpm_package "$rpm" "$build"
+  check_protection_notes "$build"
 }
 
 debian_package() {
