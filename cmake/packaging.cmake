@@ -72,10 +72,10 @@ endif()
 # The Debian architecture of the compiler's target: its GNU type, as dpkg-architecture names
 # it (the vendor field, as in clang's x86_64-pc-linux-gnu, left out when that is unknown).
 set(debian_architecture "")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_type
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 find_program(DPKG_ARCHITECTURE dpkg-architecture)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND DPKG_ARCHITECTURE)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE target_type
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND DPKG_ARCHITECTURE AND target_type)
   string(REGEX REPLACE "^([^-]+)-[^-]+-(linux-.*)$" "\\1-\\2" target_type_without_vendor
                        "${target_type}")
   foreach(type IN ITEMS ${target_type} ${target_type_without_vendor})
@@ -90,7 +90,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND DPKG_ARCHITECTURE)
   endforeach()
 endif()
 if(NOT debian_architecture)
-  message(STATUS "No Debian architecture known for this target: the packages are left out")
+  message(STATUS "No Debian architecture known for the target '${target_type}': "
+                 "the .deb and the RPM are left out")
   return()
 endif()
 
