@@ -46,7 +46,6 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${DEBIAN
 install(FILES README.md DESTINATION ${DEBIAN_DOC_DIR} COMPONENT rpm EXCLUDE_FROM_ALL)
 
 # The statically linked twins.
-option(TESK_VARU_STATIC_PROGRAMS "Also build statically linked programs into static/" OFF)
 if(TESK_VARU_STATIC_PROGRAMS)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -static-pie TESK_VARU_STATIC_PIE)
