@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the programs and their unit tests for the other targets the answers must agree on, and
-# tests them there:
+# tests them there (the tested ones of .ci/targets.sh):
 #   aarch64-linux-gnu, s390x-linux-gnu,    Debian's cross compilers, run under qemu-user
 #   arm-linux-gnueabihf, riscv64-linux-gnu,
 #   powerpc64le-linux-gnu
@@ -16,7 +16,8 @@
 # same large file of numbers given to every target's programs, whose output must be the native
 # output byte for byte. NATIVE_BUILD_DIR is a configured native build tree to take program_tests
 # and the native programs from (built here if needed); without it, build-cross-native is used.
-# CROSS_TARGETS (blank-separated) limits the run to some of the targets.
+# CROSS_TARGETS (blank-separated toolchains of cmake/toolchains/) limits the run to some of the
+# targets, or names others.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,7 +33,8 @@ check_dir=$root/build-cross-check
 # --- Packages -------------------------------------------------------------------------------
 # Not g++-multilib: it conflicts with the cross compilers and would remove them.
 packages=(cmake g++ googletest libgtest-dev qemu-user wine wine64)
-for target in "${all_targets[@]}"; do
+# Every tested target's compilers, and those of a target named in CROSS_TARGETS besides.
+for target in "${all_targets[@]}" "${targets[@]}"; do
   read -r -a compilers < <(compiler_packages "$target")
   packages+=("${compilers[@]}")
 done
