@@ -61,13 +61,7 @@ listed=$(awk '{print $2}' "$dist/SHA256SUMS" | sort)
 present=$(cd "$dist" && ls | grep -v '^SHA256SUMS$' | sort)
 [[ $listed == "$present" ]] || fail "SHA256SUMS lists"$'\n'"$listed"$'\n'"but the directory holds"$'\n'"$present"
 
-# --- Each Debian package --------------------------------------------------------------------
-# Per architecture, what `file` calls the machine; the emulator (qemu-user's program, with the
-# directory of the target's loader and libraries) comes from .ci/targets.sh.
-declare -A machines=([amd64]="x86-64" [i386]="Intel 80386" [arm64]="ARM aarch64" [armhf]="ARM, EABI5"
-  [armel]="ARM, EABI5" [ppc64el]="64-bit PowerPC" [riscv64]="RISC-V" [s390x]="IBM S/390"
-  [mips64el]="MIPS, MIPS64" [mipsel]="MIPS, MIPS32")
-
+# --- Running the programs -------------------------------------------------------------------
 # The qemu-user command of a Debian architecture, with the directory of its loader and libraries
 # (nothing for amd64, which runs here).
 emulator_of() {
@@ -105,11 +99,18 @@ check_hardening() {
   [[ $description == *x86-64* ]] || options+=(--nofortify)
   [[ $description == *"statically linked"* ]] && options+=(--nopie --nobindnow)
   [[ $description == *static* ]] && options+=(--nostackprotector)
-  # (Its stack clash look disassembles with this machine's objdump, which cannot for the other
-  # architectures and says so on standard error; the look's result is "unknown" then, never a
-  # failure.)
+  # Its stack clash look says "unknown" for every program, never a failure: no stack frame here
+  # is large enough to need a probe, and this machine's objdump cannot disassemble the other
+  # architectures (it says so on standard error, left out).
   hardening-check --quiet "${options[@]}" "$program" 2>/dev/null || fail "$program: hardening-check"
 }
+
+# --- Each Debian package --------------------------------------------------------------------
+# Per architecture, what `file` calls the machine; the emulator (qemu-user's program, with the
+# directory of the target's loader and libraries) comes from .ci/targets.sh.
+declare -A machines=([amd64]="x86-64" [i386]="Intel 80386" [arm64]="ARM aarch64" [armhf]="ARM, EABI5"
+  [armel]="ARM, EABI5" [ppc64el]="64-bit PowerPC" [riscv64]="RISC-V" [s390x]="IBM S/390"
+  [mips64el]="MIPS, MIPS64" [mipsel]="MIPS, MIPS32")
 
 check_deb() {
   local deb=$1 architecture
