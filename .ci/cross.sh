@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the programs and their unit tests for the other targets the answers must agree on, and
-# tests them there:
+# tests them there (the tested ones of .ci/targets.sh):
 #   aarch64-linux-gnu, s390x-linux-gnu,    Debian's cross compilers, run under qemu-user
 #   arm-linux-gnueabihf, riscv64-linux-gnu,
 #   powerpc64le-linux-gnu
@@ -16,24 +16,28 @@
 # same large file of numbers given to every target's programs, whose output must be the native
 # output byte for byte. NATIVE_BUILD_DIR is a configured native build tree to take program_tests
 # and the native programs from (built here if needed); without it, build-cross-native is used.
-# CROSS_TARGETS (blank-separated) limits the run to some of the targets.
+# CROSS_TARGETS (blank-separated toolchains of cmake/toolchains/) limits the run to some of the
+# targets, or names others.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 native=$(realpath -m "${1:-build-cross-native}")
-targets=(aarch64-linux-gnu s390x-linux-gnu arm-linux-gnueabihf powerpc64le-linux-gnu
-  riscv64-linux-gnu i686-linux-gnu x86_64-w64-mingw32)
+source .ci/targets.sh
+mapfile -t all_targets < <(target_column toolchain tested=yes)
+targets=("${all_targets[@]}")
 if [[ -n ${CROSS_TARGETS:-} ]]; then read -r -a targets <<<"$CROSS_TARGETS"; fi
 check_dir=$root/build-cross-check
 
 # --- Packages -------------------------------------------------------------------------------
 # Not g++-multilib: it conflicts with the cross compilers and would remove them.
-packages=(cmake g++ googletest libgtest-dev
-  g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf
-  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu qemu-user
-  g++-mingw-w64-x86-64 wine wine64)
+packages=(cmake g++ googletest libgtest-dev qemu-user wine wine64)
+# Every tested target's compilers, and those of a target named in CROSS_TARGETS besides.
+for target in "${all_targets[@]}" "${targets[@]}"; do
+  read -r -a compilers < <(compiler_packages "$target")
+  packages+=("${compilers[@]}")
+done
 .ci/install-packages.sh "${packages[@]}"
 
 # --- Results --------------------------------------------------------------------------------

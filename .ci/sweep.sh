@@ -4,9 +4,8 @@
 #
 #   .ci/sweep.sh [TARGET...]
 #
-# TARGET is a toolchain of cmake/toolchains/ (i686-linux-gnu, x86_64-w64-mingw32,
-# s390x-linux-gnu, arm-linux-gnueabihf, aarch64-linux-gnu, powerpc64le-linux-gnu,
-# riscv64-linux-gnu: all of them unless given), run under qemu-user or wine as CTest runs it.
+# TARGET is a toolchain of cmake/toolchains/ (the tested ones of .ci/targets.sh unless given),
+# run under qemu-user or wine as CTest runs it.
 #
 # The 2^32 patterns go in 256 chunks of 2^24, each chunk's finite nonzero values as texts that
 # read back as exactly those values (tests/cross/make_sweep_input.cpp), one run of a program a
@@ -28,8 +27,8 @@ cd "$root"
 export state=$root/build-sweep
 export chunk_bits=24
 jobs=${SWEEP_JOBS:-$(nproc)}
-all_targets=(i686-linux-gnu x86_64-w64-mingw32 s390x-linux-gnu arm-linux-gnueabihf
-  aarch64-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu)
+source .ci/targets.sh
+mapfile -t all_targets < <(target_column toolchain tested=yes)
 targets=("$@")
 ((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
 read -r -a chunks <<<"${SWEEP_CHUNKS:-$(seq -s ' ' 0 255)}"
@@ -37,25 +36,19 @@ read -r -a chunks <<<"${SWEEP_CHUNKS:-$(seq -s ' ' 0 255)}"
 packages=(cmake g++ make coreutils)
 for target in "${targets[@]}"; do
   [[ -f cmake/toolchains/$target.cmake ]] || { echo "sweep: unknown target $target" >&2 && exit 2; }
+  read -r -a compilers < <(compiler_packages "$target")
   case $target in
-    x86_64-w64-mingw32) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
-    *) packages+=("g++-$target" qemu-user) ;;
+    x86_64-w64-mingw32) packages+=("${compilers[@]}" wine wine64) ;;
+    *) packages+=("${compilers[@]}" qemu-user) ;;
   esac
 done
 .ci/install-packages.sh "${packages[@]}"
 
 # --- The programs ---------------------------------------------------------------------------
 mkdir -p "$state"
-build_programs() {
-  local build=$1
-  shift
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DTESK_VARU_BENCHMARKS=OFF "$@" >"$build.configure.log"
-  cmake --build "$build" -j"$jobs" --target tesk varu >"$build.build.log"
-}
 cmake -S tests/cross -B "$state/tools" >/dev/null
 cmake --build "$state/tools" -j"$jobs" --target make_sweep_input >/dev/null
-build_programs "$state/native"
+build_programs "$root" "$state/native" >"$state/native.build.log"
 commit=$(git rev-parse --short HEAD)
 [[ -z $(git status --porcelain --untracked-files=no) ]] || commit="$commit with uncommitted changes"
 echo "sweep of $commit: ${#chunks[@]} chunk(s) of 2^$chunk_bits patterns, $jobs at once"
@@ -188,7 +181,7 @@ for target in "${targets[@]}"; do
   start=$SECONDS
   build=$state/$target
   toolchain=$root/cmake/toolchains/$target.cmake
-  build_programs "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+  build_programs "$root" "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$build.build.log"
   cmake -D TOOLCHAIN="$toolchain" -D BUILD_DIR="$build" -P cmake/toolchains/print-emulator.cmake \
     >"$build.emulator"
   read -r -a emulator <"$build.emulator"
