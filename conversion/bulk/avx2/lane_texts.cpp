@@ -44,7 +44,7 @@ struct TextConstants {
 };
 
 constexpr long long bytes_of(char byte) {
-  return static_cast<long long>(0x0101010101010101 * static_cast<unsigned char>(byte));
+  return static_cast<long long>(0x0101010101010101ULL * static_cast<unsigned char>(byte));
 }
 
 constexpr long long top_of(double power) {
