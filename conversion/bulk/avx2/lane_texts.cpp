@@ -244,7 +244,9 @@ CONV_AVX2_TARGET inline GroupTaken read_four_texts(const TextConstants& constant
   const Digits digits = squeeze_out_point(constants, lanes, classes);
   const __m256i n = digits_value(constants, digits.aligned);
   put_values(constants, n, decimals(constants, lanes, classes, digits), classes.minus, out);
-  // The lanes up to the first declined one, and up to and with the first zero among them.
+  // The lanes up to the first declined one, and up to and with the first zero among them. Made
+  // here rather than returned from a helper of its own: returned through one more function, g++ 12
+  // kept the pair in memory, and the loop over whole groups took six more instructions a group.
   const unsigned stops = stop_lanes(taken, n);
   return {static_cast<unsigned>(__builtin_ctz(stops | 0x10)), stops != 0};
 }
