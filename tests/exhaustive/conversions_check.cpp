@@ -74,7 +74,7 @@ struct Answers {
 // A program's ways as template arguments, so that each is compiled into the sweep's loop.
 template <float (*x87)(float), float (*chosen)(float), float (*two_steps)(float),
           const conv::x87::Extended& one_product_factor, class Conversion>
-Answers answers(std::uint32_t pattern, [[maybe_unused]] bool with_vector) {
+Answers answers(std::uint32_t pattern, bool with_vector) {
   const float x = from_bits(pattern);
   Answers result{bits(x87(x)),
                  bits(chosen(x)),

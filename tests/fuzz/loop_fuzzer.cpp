@@ -12,7 +12,7 @@
 //   read, 3 in pieces of 1 to 256 bytes set the same way;
 // - bit 6: standard error goes to another file than standard output (not on Windows);
 // - bit 7: a prompt of one byte, the shortest, instead of the program's.
-// Each input runs once with every kind of bulk instructions the processor can run (the baseline
+// Each input runs once with every kind of bulk stages the processor can run (the baseline
 // stages and the vector ones), each checked on its own.
 // The seeds start with '0' to '?' (0x30 to 0x3F), which give all sixteen settings of bits 0-3.
 #include <algorithm>
@@ -56,7 +56,7 @@ struct Settings {
   bool terminal;
   int piece_mode;
   bool error_elsewhere;
-  conv::BulkKind instructions;
+  conv::BulkKind kind;
 };
 
 std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
@@ -72,14 +72,13 @@ std::vector<std::size_t> piece_lengths(std::string_view input, int piece_mode) {
 
 // The conversion as the programs pass it: known at compile time so that the loop compiles it in,
 // with its one product's factor for the bulk path.
-int run_loop(const Program& program, const conv::PromptAndLead& prompt,
-             conv::BulkKind instructions) {
+int run_loop(const Program& program, const conv::PromptAndLead& prompt, conv::BulkKind kind) {
   if (program.name == tesk_program.name) {
     return conv::run_conversion_loop(program.name, prompt, tesk::MilsToMillimetres{},
-                                     fake::system_calls, instructions);
+                                     fake::system_calls, kind);
   }
   return conv::run_conversion_loop(program.name, prompt, varu::MillimetresToMils{},
-                                   fake::system_calls, instructions);
+                                   fake::system_calls, kind);
 }
 
 void print_writes(const char* title, const Writes& writes) {
@@ -101,11 +100,11 @@ void print_writes(const char* title, const Writes& writes) {
 }
 
 [[noreturn]] void fail(const Settings& settings, const char* what) {
-  const std::string_view instructions = conv::bulk_kind_name(settings.instructions);
+  const std::string_view kind = conv::bulk_kind_name(settings.kind);
   std::fprintf(stderr, "loop_fuzzer: %.*s, %s, piece mode %d, %.*s bulk stages: %s\n",
                static_cast<int>(settings.program.name.size()), settings.program.name.data(),
                settings.terminal ? "terminal" : "not a terminal", settings.piece_mode,
-               static_cast<int>(instructions.size()), instructions.data(), what);
+               static_cast<int>(kind.size()), kind.data(), what);
   std::abort();
 }
 
@@ -197,7 +196,7 @@ void check_run(const Settings& settings, const conv::PromptAndLead& prompt, std:
   int status = 0;
   {
     const fake::Use use(console);
-    status = run_loop(settings.program, prompt, settings.instructions);
+    status = run_loop(settings.program, prompt, settings.kind);
   }
 
   // Where the two streams go to different files, the order between them shows nowhere.
@@ -264,9 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzz::ReferenceRun expected =
       fuzz::reference_loop(input, program.name, prompt.prompt(), program.convert);
-  const auto check_with = [&](conv::BulkKind instructions) {
-    check_run({program, (options & 1) != 0, options >> 2 & 3, error_elsewhere, instructions},
-              prompt, input, expected);
+  const auto check_with = [&](conv::BulkKind kind) {
+    check_run({program, (options & 1) != 0, options >> 2 & 3, error_elsewhere, kind}, prompt, input,
+              expected);
   };
   check_with(conv::BulkKind::baseline);
   for (const conv::BulkKind kind : conv::vector_bulk_kinds) {

@@ -39,7 +39,7 @@ struct TextConstants {
   __m256i power_tops;               // the top 32 bits of 10^0 to 10^7 in binary64
   __m256i pair_weights;
   __m256i four_weights;
-  __m256i ten_thousand;
+  __m256i four_digits;
   __m256i two_52;
 };
 
@@ -51,34 +51,31 @@ constexpr long long top_of(double power) {
   return static_cast<long long>(std::bit_cast<unsigned long long>(power) >> 32);
 }
 
-constexpr long long in_both_halves(std::uint32_t value) {
-  return static_cast<long long>(value * 0x1'0000'0001ULL);
+// Marked for AVX2 like the kernel, since a 256-bit value is what it returns.
+CONV_AVX2_TARGET constexpr __m256i each_lane(long long value) {
+  return __m256i{value, value, value, value};
 }
 
 alignas(32) constexpr TextConstants text_constants = {
-    {1, 1, 1, 1},
-    {bytes_of('0'), bytes_of('0'), bytes_of('0'), bytes_of('0')},
-    {bytes_of(9), bytes_of(9), bytes_of(9), bytes_of(9)},
-    {0xFF, 0xFF, 0xFF, 0xFF},
-    {bytes_of('-'), bytes_of('-'), bytes_of('-'), bytes_of('-')},
-    {bytes_of('+'), bytes_of('+'), bytes_of('+'), bytes_of('+')},
-    {bytes_of('.'), bytes_of('.'), bytes_of('.'), bytes_of('.')},
-    {bytes_of('\t'), bytes_of('\t'), bytes_of('\t'), bytes_of('\t')},
-    {bytes_of(' '), bytes_of(' '), bytes_of(' '), bytes_of(' ')},
-    {bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t'), bytes_of('\r' - '\t')},
-    {bytes_of(1), bytes_of(1), bytes_of(1), bytes_of(1)},
-    {-1, -1, -1, -1},
-    {in_both_halves(vector_texts::lane_and_separator_bits),
-     in_both_halves(vector_texts::lane_and_separator_bits),
-     in_both_halves(vector_texts::lane_and_separator_bits),
-     in_both_halves(vector_texts::lane_and_separator_bits)},
+    each_lane(1),
+    each_lane(bytes_of('0')),
+    each_lane(bytes_of(9)),
+    each_lane(0xFF),
+    each_lane(bytes_of('-')),
+    each_lane(bytes_of('+')),
+    each_lane(bytes_of('.')),
+    each_lane(bytes_of('\t')),
+    each_lane(bytes_of(' ')),
+    each_lane(bytes_of('\r' - '\t')),
+    each_lane(bytes_of(1)),
+    each_lane(-1),
+    each_lane(vector_texts::lane_and_separator_bits_twice),
     {top_of(1e0) | top_of(1e1) << 32, top_of(1e2) | top_of(1e3) << 32,
      top_of(1e4) | top_of(1e5) << 32, top_of(1e6) | top_of(1e7) << 32},
-    {0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A, 0x010A010A010A010A},
-    {0x0001006400010064, 0x0001006400010064, 0x0001006400010064, 0x0001006400010064},
-    {10000, 10000, 10000, 10000},
-    {std::bit_cast<long long>(0x1p52), std::bit_cast<long long>(0x1p52),
-     std::bit_cast<long long>(0x1p52), std::bit_cast<long long>(0x1p52)}};
+    each_lane(vector_texts::pair_weights),
+    each_lane(vector_texts::four_weights),
+    each_lane(vector_texts::four_digits),
+    each_lane(std::bit_cast<long long>(0x1p52))};
 
 // A group's four lanes as loaded.
 struct Lanes {
@@ -198,12 +195,11 @@ CONV_AVX2_TARGET inline __m256i decimals(const TextConstants& constants, const L
   return _mm256_sad_epu8(_mm256_and_si256(after_point, constants.low_bits), _mm256_setzero_si256());
 }
 
-// n from the aligned digits: pairs (10a + b), fours (100p + q), then eight, the top four times
-// 10^4 plus the low four.
+// n from the aligned digits, by vector_texts' three multiply-add steps.
 CONV_AVX2_TARGET inline __m256i digits_value(const TextConstants& constants, __m256i aligned) {
   const __m256i pairs = _mm256_maddubs_epi16(aligned, constants.pair_weights);
   const __m256i fours = _mm256_madd_epi16(pairs, constants.four_weights);
-  return _mm256_add_epi64(_mm256_mul_epu32(fours, constants.ten_thousand),
+  return _mm256_add_epi64(_mm256_mul_epu32(fours, constants.four_digits),
                           _mm256_srli_epi64(fours, 32));
 }
 
@@ -276,10 +272,10 @@ struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
   const TextConstants& constants;
-  const char* begin;
 
   template <bool known_white_space>
-  CONV_AVX2_TARGET GroupTaken read_group(const std::uint32_t* ends, float* out) const {
+  CONV_AVX2_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
+                                         float* out) const {
     return read_four_texts<known_white_space>(constants, begin, ends, out);
   }
   CONV_AVX2_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
@@ -293,8 +289,7 @@ CONV_AVX2_TARGET std::size_t read_lane_texts(const char* begin, const std::uint3
                                              std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(FourTexts{*constants, begin}, begin, ends, count,
-                                                 values);
+  return vector_texts::read_lane_texts_in_groups(FourTexts{*constants}, begin, ends, count, values);
 }
 
 }  // namespace conv::avx2

@@ -2,9 +2,9 @@
 // placement of vector/line_placement.hpp: each step splits eight millionths into H and L on eight
 // binary64 lanes, makes their digits on eight 64-bit lanes, puts each line's sixteen digit bytes
 // in order with two permutations of 64-bit lanes, and picks the first six integer digits of the
-// eight lines with one byte permutation. The last answers of a part that fill no
-// eight are loaded under a mask: the lanes past them read as zero (never the fallback's), and
-// their pieces are made but not placed.
+// eight lines with one byte permutation. The last answers of a part that fill no eight are loaded
+// under a mask: the lanes past them read as zero (never the fallback's), and their pieces are made
+// but not placed.
 #include "conversion/bulk/avx512/avx512.hpp"
 #include "conversion/bulk/avx512/masks.hpp"
 #include "conversion/bulk/vector/targets.hpp"

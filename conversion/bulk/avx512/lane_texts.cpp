@@ -82,7 +82,7 @@ struct TextConstants {
   Lanes lane_and_separator_bits;  // in each 32-bit place
   Lanes pair_weights;
   Lanes four_weights;
-  Lanes ten_thousand;
+  Lanes four_digits;
   Lanes two_52;
   Lanes sign_bit;
   Lanes blank;
@@ -101,10 +101,10 @@ constexpr TextConstants text_constants = {
     each_lane(static_cast<long long>(0x8080808080808080)),
     each_lane(0x4040404040404040),
     each_lane(1),
-    each_lane(static_cast<long long>(vector_texts::lane_and_separator_bits * 0x1'0000'0001ULL)),
-    each_lane(0x010A010A010A010A),
-    each_lane(0x0001006400010064),
-    each_lane(10000),
+    each_lane(vector_texts::lane_and_separator_bits_twice),
+    each_lane(vector_texts::pair_weights),
+    each_lane(vector_texts::four_weights),
+    each_lane(vector_texts::four_digits),
     each_lane(std::bit_cast<long long>(0x1p52)),
     each_lane(static_cast<long long>(0x8000000000000000)),
     each_lane(' '),
@@ -205,12 +205,11 @@ CONV_AVX512_TARGET inline Digits squeeze_out_point(const TextConstants& constant
       _mm512_maskz_srli_epi64(every_lane, _mm512_sad_epu8(after_point, _mm512_setzero_si512()), 7)};
 }
 
-// n from the aligned digits: pairs (10a + b), fours (100p + q), then eight, the top four times
-// 10^4 plus the low four.
+// n from the aligned digits, by vector_texts' three multiply-add steps.
 CONV_AVX512_TARGET inline __m512i digits_value(const TextConstants& constants, __m512i aligned) {
   const __m512i pairs = _mm512_maddubs_epi16(aligned, load(constants.pair_weights));
   const __m512i fours = _mm512_madd_epi16(pairs, load(constants.four_weights));
-  return _mm512_add_epi64(_mm512_maskz_mul_epu32(every_lane, fours, load(constants.ten_thousand)),
+  return _mm512_add_epi64(_mm512_maskz_mul_epu32(every_lane, fours, load(constants.four_digits)),
                           _mm512_maskz_srli_epi64(every_lane, fours, 32));
 }
 
@@ -283,10 +282,10 @@ struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
   const TextConstants& constants;
-  const char* begin;
 
   template <bool known_white_space>
-  CONV_AVX512_TARGET GroupTaken read_group(const std::uint32_t* ends, float* out) const {
+  CONV_AVX512_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
+                                           float* out) const {
     return read_eight_texts<known_white_space>(constants, begin, ends, out);
   }
   CONV_AVX512_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
@@ -300,7 +299,7 @@ CONV_AVX512_TARGET std::size_t read_lane_texts(const char* begin, const std::uin
                                                std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(EightTexts{*constants, begin}, begin, ends, count,
+  return vector_texts::read_lane_texts_in_groups(EightTexts{*constants}, begin, ends, count,
                                                  values);
 }
 

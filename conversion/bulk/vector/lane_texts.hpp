@@ -30,6 +30,19 @@ namespace conv::vector_texts {
 inline constexpr std::uint32_t lane_and_separator_bits = 64 + 8;
 static_assert(8 * batch_offset_limit <= (std::uint64_t{1} << 23));
 
+// lane_and_separator_bits in both 32-bit halves of a 64-bit lane, as the kernels subtract 8 * d
+// from it in 32-bit places.
+inline constexpr long long lane_and_separator_bits_twice =
+    static_cast<long long>(lane_and_separator_bits * 0x1'0000'0001ULL);
+
+// n from the digits moved up to the lane's top byte (the first the most significant, the bytes
+// below it zeros) in three multiply-add steps: pairs 10a + b in 16 bits (pair_weights, one byte
+// each), fours 100p + q in 32 bits (four_weights, one 16-bit word each), then the top four times
+// 10^4 plus the low four.
+inline constexpr long long pair_weights = 0x010A'010A'010A'010A;
+inline constexpr long long four_weights = 0x0001'0064'0001'0064;
+inline constexpr long long four_digits = 10000;
+
 // Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
 inline long long eight_bytes_at(const char* p) {
   return static_cast<long long>(load_eight_bytes(p));

@@ -24,10 +24,10 @@ struct GroupTaken {
 };
 
 // A kernel offers:
-// - read_group<known_white_space>(group_ends, out): the Kernel::width texts after group_ends[0]
-//   to group_ends[1] to group_ends[width], their values to out[0] to out[width - 1], each taken
-//   only when the byte before it is white space, which with known_white_space the kernel may
-//   count on without a look;
+// - read_group<known_white_space>(begin, group_ends, out): the Kernel::width texts after
+//   begin + group_ends[0] to begin + group_ends[1] to begin + group_ends[width], their values to
+//   out[0] to out[width - 1], each taken only when the byte before it is white space, which with
+//   known_white_space the kernel may count on without a look;
 // - no_other_control_bytes(begin, size), for size >= Kernel::check_bytes: whether no byte in
 //   [begin, begin + size) is a control byte other than white space.
 
@@ -47,15 +47,15 @@ template <std::size_t width>
 // The texts from i on, where i is 0 or, for a batch of more than one group, Kernel::width (the
 // first group taken).
 template <bool known_white_space, class Kernel>
-[[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel, const std::uint32_t* ends,
-                                                      std::size_t count, float* values,
-                                                      std::size_t i) {
+[[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel, const char* begin,
+                                                      const std::uint32_t* ends, std::size_t count,
+                                                      float* values, std::size_t i) {
   constexpr std::size_t width = Kernel::width;
   if (i != 0) {
     // Whole groups straight from `ends`.
     for (; i + width <= count; i += width) {
       const GroupTaken group =
-          kernel.template read_group<known_white_space>(ends + i - 1, values + i);
+          kernel.template read_group<known_white_space>(begin, ends + i - 1, values + i);
       // A group that does not stop took all of its texts: the next group's place is known before
       // this group's count is, so its loads need not wait for this group's classification.
       if (group.stops) return i + group.taken;
@@ -66,7 +66,8 @@ template <bool known_white_space, class Kernel>
   std::uint32_t padded[width + 1];
   padded_ends<width>(ends, count, i, padded);
   float group_values[width];
-  const GroupTaken group = kernel.template read_group<known_white_space>(padded, group_values);
+  const GroupTaken group =
+      kernel.template read_group<known_white_space>(begin, padded, group_values);
   const std::size_t taken = group.taken < count - i ? group.taken : count - i;
   std::memcpy(values + i, group_values, taken * sizeof(float));
   return i + taken;
@@ -86,7 +87,7 @@ template <class Kernel>
   if (count > width) {
     std::uint32_t padded[width + 1];
     detail::padded_ends<width>(ends, count, 0, padded);
-    const GroupTaken group = kernel.template read_group<false>(padded, values);
+    const GroupTaken group = kernel.template read_group<false>(begin, padded, values);
     if (group.stops) return group.taken;
     i = width;
   }
@@ -97,9 +98,9 @@ template <class Kernel>
   const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
   if (size >= Kernel::check_bytes && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
       kernel.no_other_control_bytes(begin, size)) {
-    return detail::read_groups<true>(kernel, ends, count, values, i);
+    return detail::read_groups<true>(kernel, begin, ends, count, values, i);
   }
-  return detail::read_groups<false>(kernel, ends, count, values, i);
+  return detail::read_groups<false>(kernel, begin, ends, count, values, i);
 }
 
 }  // namespace conv::vector_texts
