@@ -18,8 +18,9 @@
 #               avx512: one the processor runs) through bench/kind_runner, instead of the
 #               programs, which take the fastest kind; the rest of the run is the same.
 #   --shapes    times each shape of make_shapes instead (COUNT numbers each, a million unless
-#               given): tesk and varu (and with --before, build D's) against mawk, as a table;
-#               every number must get its answer line.
+#               given): tesk and varu (and with --before, build D's) against mawk and against
+#               cat copying each program's own output, as a table; every number must get its
+#               answer line.
 set -euo pipefail
 
 pin=() pin_reader=()
@@ -85,6 +86,7 @@ if ((shapes)); then
       tesk | varu) program_command "$2" && "${pin[@]}" "${command[@]}" <"$input" >/dev/null ;;
       before-*) "${pin[@]}" "$before/${2#before-}" <"$input" >/dev/null ;;
       mawk-*) "${pin[@]}" mawk "$(mawk_program "${2#mawk-}")" "$input" >/dev/null ;;
+      cat-*) "${pin[@]}" cat "$work/$1.${2#cat-}.out" >/dev/null ;;
     esac
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
   }
@@ -93,8 +95,9 @@ if ((shapes)); then
   header="| shape | example | tesk | varu |"
   rule="|---|---|---|---|"
   [[ -n $before ]] && header+=" tesk before | varu before |" rule+="---|---|"
-  echo "$header mawk (tesk's) | mawk (varu's) | tesk vs mawk | varu vs mawk |"
-  echo "$rule---|---|---|---|"
+  echo "$header mawk (tesk's) | mawk (varu's) | tesk vs mawk | varu vs mawk | cat of tesk's output |" \
+    "cat of varu's output | tesk vs cat | varu vs cat |"
+  echo "$rule---|---|---|---|---|---|---|---|"
   while IFS=$'\t' read -r shape example; do
     "$build/make_shapes" "$shape" "$count" >"$work/$shape.txt"
     # Every number gets its answer line: the count's, and the zero's.
@@ -107,7 +110,10 @@ if ((shapes)); then
         exit 1
       fi
     done
-    names=("${programs[@]}" mawk-tesk mawk-varu)
+    # The programs' output, which cat copies in the same run: the cost of writing it at all.
+    "$build/tesk" <"$work/$shape.txt" >"$work/$shape.tesk.out"
+    "$build/varu" <"$work/$shape.txt" >"$work/$shape.varu.out"
+    names=("${programs[@]}" mawk-tesk mawk-varu cat-tesk cat-varu)
     for ((r = 1; r <= repetitions; r++)); do
       for name in "${names[@]}"; do time_one "$shape" "$name" >>"$work/$shape-$name.times"; done
     done
@@ -118,8 +124,11 @@ if ((shapes)); then
     row+=" ${ms[mawk-tesk]} | ${ms[mawk-varu]} |"
     row+=$(awk -v t="${ms[tesk]}" -v v="${ms[varu]}" -v mt="${ms[mawk-tesk]}" -v mv="${ms[mawk-varu]}" \
       'BEGIN { printf " %.1fx | %.1fx |", mt / (t > 0 ? t : 1), mv / (v > 0 ? v : 1) }')
+    row+=" ${ms[cat-tesk]} | ${ms[cat-varu]} |"
+    row+=$(awk -v t="${ms[tesk]}" -v v="${ms[varu]}" -v ct="${ms[cat-tesk]}" -v cv="${ms[cat-varu]}" \
+      'BEGIN { printf " %.2fx | %.2fx |", t / (ct > 0 ? ct : 1), v / (cv > 0 ? cv : 1) }')
     echo "$row"
-    rm -f "$work/$shape.txt"
+    rm -f "$work/$shape.txt" "$work/$shape.tesk.out" "$work/$shape.varu.out"
   done < <("$build/make_shapes" --list)
   exit 0
 fi

@@ -73,6 +73,16 @@ const Shape shapes[] = {
      [](Random& r, std::uint64_t) {
        return joined({"+", fixed_three(r), "\n"});
      }},
+    {"f6", "4182.907123",
+     [](Random& r, std::uint64_t) { return printed("%f\n", length(r)); }},
+    {"g9", "4182.90723",
+     [](Random& r, std::uint64_t) {
+       return printed("%.9g\n", static_cast<double>(static_cast<float>(length(r))));
+     }},
+    {"crlf4", "-1234.5678\\r\\n",
+     [](Random& r, std::uint64_t) {
+       return joined({"-", std::to_string(1 + r() % 9999), ".", digits(r, 4), "\r\n"});
+     }},
     {"e", "2.379654e+02",
      [](Random& r, std::uint64_t) { return printed("%e\n", length(r) / 10.0); }},
     {"e18", "2.379653891272642738e+02",

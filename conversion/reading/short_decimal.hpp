@@ -146,18 +146,16 @@ constexpr std::uint32_t seven_digit_decimal_to_binary32(std::uint32_t n, int k) 
 inline constexpr std::uint64_t exact_binary64_significand_limit = std::uint64_t{1} << 53;
 inline constexpr int exact_binary64_power_limit = 22;
 
-namespace detail {
-
-// The same powers of ten as doubles, all exact.
-inline constexpr auto binary64_powers_of_ten = [] {
-  std::array<double, std::size(small_powers_of_ten)> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k) {
-    powers[k] = static_cast<double>(small_powers_of_ten[k]);
+// 10^0 to 10^22 as doubles, every one exact (5^22 < 2^53).
+inline constexpr auto exact_binary64_powers_of_ten = [] {
+  std::array<double, exact_binary64_power_limit + 1> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
   }
   return powers;
 }();
-
-}  // namespace detail
 
 // The same value, n * 10^-k for n < 10^7 and 0 <= k <= 7, as a float: by one hardware division
 // where double arithmetic is exact binary64 (Clinger's fast path, above), by the integer steps
@@ -165,7 +163,7 @@ inline constexpr auto binary64_powers_of_ten = [] {
 inline float seven_digit_decimal_value(std::uint32_t n, int k) {
   if constexpr (hardware_binary64) {
     return static_cast<float>(static_cast<double>(n) /
-                              detail::binary64_powers_of_ten[static_cast<std::size_t>(k)]);
+                              exact_binary64_powers_of_ten[static_cast<std::size_t>(k)]);
   } else {
     return std::bit_cast<float>(seven_digit_decimal_to_binary32(n, k));
   }

@@ -140,17 +140,6 @@ int clamped_exponent(std::int64_t q) {
   return static_cast<int>(q < -1000 ? -1000 : q > 1000 ? 1000 : q);
 }
 
-// 10^k for 0 <= k <= 22: every one exact in binary64 (5^22 < 2^53).
-constexpr auto exact_binary64_powers_of_ten = [] {
-  std::array<double, 23> powers{};
-  double power = 1;
-  for (double& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // What exact_value leaves to the short conversion, or where double arithmetic is not binary64
 // to the product and then the short conversion: out of line, since it is rare where it is.
 [[gnu::noinline]] std::optional<ShortNumber> exact_value_otherwise(std::uint64_t n, std::int64_t q,
