@@ -73,8 +73,7 @@ const Shape shapes[] = {
      [](Random& r, std::uint64_t) {
        return joined({"+", fixed_three(r), "\n"});
      }},
-    {"f6", "4182.907123",
-     [](Random& r, std::uint64_t) { return printed("%f\n", length(r)); }},
+    {"f6", "4182.907123", [](Random& r, std::uint64_t) { return printed("%f\n", length(r)); }},
     {"g9", "4182.90723",
      [](Random& r, std::uint64_t) {
        return printed("%.9g\n", static_cast<double>(static_cast<float>(length(r))));
