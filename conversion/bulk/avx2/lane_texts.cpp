@@ -14,6 +14,7 @@
 
 #include "conversion/bulk/vector/lane_texts.hpp"
 #include "conversion/bulk/vector/text_groups.hpp"
+#include "conversion/bulk/vector/wide_lanes.hpp"
 
 namespace conv::avx2 {
 namespace {
@@ -272,11 +273,18 @@ struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
   const TextConstants& constants;
+  const vector_texts::detail::WideLaneConstants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX2_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
                                          float* out) const {
     return read_four_texts<known_white_space>(constants, begin, ends, out);
+  }
+  template <bool known_white_space>
+  CONV_AVX2_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
+                                                           const std::uint32_t* ends,
+                                                           float* out) const {
+    return vector_texts::read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
   }
   CONV_AVX2_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
     return avx2::no_other_control_bytes(bytes, size);
@@ -289,7 +297,8 @@ CONV_AVX2_TARGET std::size_t read_lane_texts(const char* begin, const std::uint3
                                              std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(FourTexts{*constants}, begin, ends, count, values);
+  return vector_texts::read_lane_texts_in_groups(
+      FourTexts{*constants, vector_texts::wide_lane_constants()}, begin, ends, count, values);
 }
 
 }  // namespace conv::avx2

@@ -17,6 +17,7 @@
 
 #include "conversion/bulk/vector/lane_texts.hpp"
 #include "conversion/bulk/vector/text_groups.hpp"
+#include "conversion/bulk/vector/wide_lanes.hpp"
 
 namespace conv::avx512 {
 namespace {
@@ -282,11 +283,18 @@ struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
   const TextConstants& constants;
+  const vector_texts::detail::WideLaneConstants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX512_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
                                            float* out) const {
     return read_eight_texts<known_white_space>(constants, begin, ends, out);
+  }
+  template <bool known_white_space>
+  CONV_AVX512_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
+                                                             const std::uint32_t* ends,
+                                                             float* out) const {
+    return vector_texts::read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
   }
   CONV_AVX512_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
     return avx512::no_other_control_bytes(bytes, size);
@@ -299,8 +307,8 @@ CONV_AVX512_TARGET std::size_t read_lane_texts(const char* begin, const std::uin
                                                std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(EightTexts{*constants}, begin, ends, count,
-                                                 values);
+  return vector_texts::read_lane_texts_in_groups(
+      EightTexts{*constants, vector_texts::wide_lane_constants()}, begin, ends, count, values);
 }
 
 }  // namespace conv::avx512

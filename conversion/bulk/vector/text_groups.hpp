@@ -1,19 +1,26 @@
 // The order in which every vector kind's lane texts take a batch: a group of Kernel::width texts a
 // step, the first group of a longer batch before the white space check, whole groups straight from
-// the batch's ends, the last few with padded ends.
+// the batch's ends, the last few with padded ends. From the first text a group declines, the rest
+// of the batch goes in wide groups of four (wide_width): a text the wide group declines too is
+// read by the short cascade in its place, and the batch goes on; only a text that the short
+// cascade declines ends the batch.
 //
 // Promise: given a kernel whose read_group takes the texts of one group in order, up to the first
-// it declines and up to and with a zero, read_lane_texts_in_groups takes the batch's texts in the
-// same way, reads no end past ends[count - 1] and writes no value past values[count - 1]. Always
-// compiled into its caller, so that the kernel, built for the caller's instructions, is compiled
-// in too.
+// it declines and up to and with a zero, and whose read_wide_group gives each of its texts' values
+// as short_text_value (reading/short_text.hpp) does or marks it declined, read_lane_texts_in_groups
+// takes the batch's texts in order with short_text_value's values, up to the first that it
+// declines and up to and with a zero; it reads no end past ends[count - 1] and writes no value
+// past values[count - 1]. Always compiled into its caller, so that the kernel, built for the
+// caller's instructions, is compiled in too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "conversion/reading/characters.hpp"
+#include "conversion/reading/short_text.hpp"
 
 namespace conv::vector_texts {
 
@@ -28,8 +35,19 @@ struct GroupTaken {
 //   begin + group_ends[0] to begin + group_ends[1] to begin + group_ends[width], their values to
 //   out[0] to out[width - 1], each taken only when the byte before it is white space, which with
 //   known_white_space the kernel may count on without a look;
+// - read_wide_group<known_white_space>(begin, group_ends, out): the same for wide_width texts,
+//   each taken or declined on its own (WideGroup: the declined texts and the zeros);
 // - no_other_control_bytes(begin, size), for size >= Kernel::check_bytes: whether no byte in
 //   [begin, begin + size) is a control byte other than white space.
+
+inline constexpr std::size_t wide_width = 4;
+
+// What a wide group gave: a bit for each text declined (left to the short cascade, its value not
+// written) and for each zero taken.
+struct WideGroup {
+  unsigned declined;
+  unsigned zeros;
+};
 
 namespace detail {
 
@@ -44,33 +62,159 @@ template <std::size_t width>
   }
 }
 
-// The texts from i on, where i is 0 or, for a batch of more than one group, Kernel::width (the
-// first group taken).
+// Text k's value by the short cascade, out of line for the same reason as read_one_by_one.
+[[gnu::noinline]] inline std::optional<float> short_text_value_at(const char* begin,
+                                                                  const std::uint32_t* ends,
+                                                                  std::size_t k) {
+  return short_text_value(begin + (k == 0 ? 0 : ends[k - 1]), begin + ends[k]);
+}
+
+// Texts i to i + taken - 1 of a wide group, in order: each declined one by the short cascade.
+// Returns where the batch ends (the first text the cascade declines, or the one after a zero), or
+// nothing when it goes on.
+[[gnu::always_inline]] inline std::optional<std::size_t> fill_declined(const char* begin,
+                                                                       const std::uint32_t* ends,
+                                                                       float* values, std::size_t i,
+                                                                       std::size_t taken,
+                                                                       WideGroup group) {
+  for (std::size_t j = 0; j < taken; ++j) {
+    const std::size_t k = i + j;
+    if ((group.declined >> j & 1) != 0) {
+      const std::optional<float> value = short_text_value_at(begin, ends, k);
+      if (!value) return k;
+      values[k] = *value;
+      if (*value == 0.0f) return k + 1;
+    } else if ((group.zeros >> j & 1) != 0) {
+      return k + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// The texts from i on, one at a time, by the short cascade. Out of line and built for the
+// baseline, as the short cascade is everywhere else: compiled into a kind's stage, it took more
+// instructions a text.
+[[gnu::noinline]] inline std::size_t read_one_by_one(const char* begin, const std::uint32_t* ends,
+                                                     std::size_t count, float* values,
+                                                     std::size_t i) {
+  for (; i < count; ++i) {
+    const std::optional<float> value =
+        short_text_value(begin + (i == 0 ? 0 : ends[i - 1]), begin + ends[i]);
+    if (!value) return i;
+    values[i] = *value;
+    if (*value == 0.0f) return i + 1;
+  }
+  return i;
+}
+
+// The texts from i on in wide groups.
+template <bool known_white_space, class Kernel>
+[[gnu::always_inline]] inline std::size_t read_wide_groups(Kernel kernel, const char* begin,
+                                                           const std::uint32_t* ends,
+                                                           std::size_t count, float* values,
+                                                           std::size_t i) {
+  for (;;) {
+    if (i != 0) {
+      for (; i + wide_width <= count; i += wide_width) {
+        const WideGroup group =
+            kernel.template read_wide_group<known_white_space>(begin, ends + i - 1, values + i);
+        // A group of texts it cannot take: texts of other forms (the long forms, exponents
+        // beyond the fast path's), which the short cascade takes one by one from here.
+        if (group.declined == (1u << wide_width) - 1) {
+          return read_one_by_one(begin, ends, count, values, i);
+        }
+        if ((group.declined | group.zeros) != 0) {
+          if (const auto stop = fill_declined(begin, ends, values, i, wide_width, group)) {
+            return *stop;
+          }
+        }
+      }
+    }
+    if (i == count) return i;
+    // The last few, or a batch's first texts.
+    std::uint32_t padded[wide_width + 1];
+    padded_ends<wide_width>(ends, count, i, padded);
+    float group_values[wide_width];
+    const WideGroup group =
+        kernel.template read_wide_group<known_white_space>(begin, padded, group_values);
+    const std::size_t taken = wide_width < count - i ? wide_width : count - i;
+    std::memcpy(values + i, group_values, taken * sizeof(float));
+    if (const auto stop = fill_declined(begin, ends, values, i, taken, group)) return *stop;
+    i += taken;
+    if (i == count) return i;
+  }
+}
+
+// Where some texts taken leave the batch.
+struct Taken {
+  std::size_t next;  // the first text not taken
+  bool stops;        // whether the batch ends there
+};
+
+// The wide group from text j on, its ends padded, before the white space check: where the batch
+// goes on (or ends), or nothing when the group declined all of its texts.
+template <class Kernel>
+[[gnu::always_inline]] inline std::optional<Taken> read_first_wide_group(
+    Kernel kernel, const char* begin, const std::uint32_t* ends, std::size_t count, float* values,
+    std::size_t j) {
+  std::uint32_t padded[wide_width + 1];
+  padded_ends<wide_width>(ends, count, j, padded);
+  float group_values[wide_width];
+  const WideGroup group = kernel.template read_wide_group<false>(begin, padded, group_values);
+  const std::size_t taken = wide_width < count - j ? wide_width : count - j;
+  const unsigned all = (1u << taken) - 1;
+  if ((group.declined & all) == all) return std::nullopt;
+  std::memcpy(values + j, group_values, taken * sizeof(float));
+  if (const auto stop = fill_declined(begin, ends, values, j, taken, group)) {
+    return Taken{*stop, true};
+  }
+  return Taken{j + taken, j + taken == count};
+}
+
+// Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
+inline bool zero_taken(const float* values, std::size_t taken) {
+  return taken != 0 && values[taken - 1] == 0.0f;
+}
+
+// The texts from i on, where i is 0 or a group's place past the first group (or, with `wide`,
+// any text: the first that a group declined).
 template <bool known_white_space, class Kernel>
 [[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel, const char* begin,
                                                       const std::uint32_t* ends, std::size_t count,
-                                                      float* values, std::size_t i) {
+                                                      float* values, std::size_t i, bool wide) {
   constexpr std::size_t width = Kernel::width;
-  if (i != 0) {
-    // Whole groups straight from `ends`.
-    for (; i + width <= count; i += width) {
-      const GroupTaken group =
-          kernel.template read_group<known_white_space>(begin, ends + i - 1, values + i);
-      // A group that does not stop took all of its texts: the next group's place is known before
-      // this group's count is, so its loads need not wait for this group's classification.
-      if (group.stops) return i + group.taken;
+  if (!wide) {
+    if (i != 0) {
+      // Whole groups straight from `ends`.
+      for (; i + width <= count; i += width) {
+        const GroupTaken group =
+            kernel.template read_group<known_white_space>(begin, ends + i - 1, values + i);
+        // A group that does not stop took all of its texts: the next group's place is known
+        // before this group's count is, so its loads need not wait for this group's
+        // classification.
+        if (group.stops) {
+          i += group.taken;
+          wide = true;
+          break;
+        }
+      }
     }
-    if (i == count) return i;
+    if (!wide) {
+      if (i == count) return i;
+      // The last few, or a batch of one group or fewer.
+      std::uint32_t padded[width + 1];
+      padded_ends<width>(ends, count, i, padded);
+      float group_values[width];
+      const GroupTaken group =
+          kernel.template read_group<known_white_space>(begin, padded, group_values);
+      const std::size_t taken = group.taken < count - i ? group.taken : count - i;
+      std::memcpy(values + i, group_values, taken * sizeof(float));
+      i += taken;
+      if (i == count) return i;
+    }
+    if (zero_taken(values, i)) return i;
   }
-  // The last few, or a batch of one group or fewer.
-  std::uint32_t padded[width + 1];
-  padded_ends<width>(ends, count, i, padded);
-  float group_values[width];
-  const GroupTaken group =
-      kernel.template read_group<known_white_space>(begin, padded, group_values);
-  const std::size_t taken = group.taken < count - i ? group.taken : count - i;
-  std::memcpy(values + i, group_values, taken * sizeof(float));
-  return i + taken;
+  return read_wide_groups<known_white_space>(kernel, begin, ends, count, values, i);
 }
 
 }  // namespace detail
@@ -84,12 +228,24 @@ template <class Kernel>
   // at, so that a batch whose first texts are of another kind (longer texts, exponents) stops
   // here without the white space check below.
   std::size_t i = 0;
+  bool wide = false;
   if (count > width) {
     std::uint32_t padded[width + 1];
     detail::padded_ends<width>(ends, count, 0, padded);
     const GroupTaken group = kernel.template read_group<false>(begin, padded, values);
-    if (group.stops) return group.taken;
     i = width;
+    if (group.stops) {
+      if (detail::zero_taken(values, group.taken)) return group.taken;
+      // The text it declined and the three after it in a wide group, before the white space
+      // check too: a batch whose texts neither takes goes to the short cascade at once.
+      const std::size_t j = group.taken;
+      const std::optional<detail::Taken> first_wide =
+          detail::read_first_wide_group(kernel, begin, ends, count, values, j);
+      if (!first_wide) return detail::read_one_by_one(begin, ends, count, values, j);
+      if (first_wide->stops) return first_wide->next;
+      i = first_wide->next;
+      wide = true;
+    }
   }
   // The white space check: the byte before each text but the first is a separator, the end of
   // the text before (0x20 or below); the byte before the first is the batch's first. When that
@@ -98,9 +254,9 @@ template <class Kernel>
   const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
   if (size >= Kernel::check_bytes && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
       kernel.no_other_control_bytes(begin, size)) {
-    return detail::read_groups<true>(kernel, begin, ends, count, values, i);
+    return detail::read_groups<true>(kernel, begin, ends, count, values, i, wide);
   }
-  return detail::read_groups<false>(kernel, begin, ends, count, values, i);
+  return detail::read_groups<false>(kernel, begin, ends, count, values, i, wide);
 }
 
 }  // namespace conv::vector_texts

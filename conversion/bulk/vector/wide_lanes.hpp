@@ -1,0 +1,283 @@
+// The x86-64 vector kinds' wide lanes: texts of up to 16 bytes, each in a 128-bit lane, two to a
+// 256-bit register and four to a group. They take what the lane texts (lane_texts.hpp) cannot:
+// the numbers real files write in nine to 16 bytes ("%f", "%.9g", "%e", a sign before eight
+// bytes, a CR LF line end), and the lane texts' own shapes after them.
+//
+// A wide text is what lies between a separator and the next end, at most 16 bytes:
+// - the bytes of 0x20 or below between two ends all come first (text_ends.hpp), and must be
+//   white space (the second byte of a CR LF), which the white space check, when it has passed,
+//   has seen;
+// - then an optional sign, digits (at least one) with at most one point among them;
+// - and an optional exponent: 'e' or 'E', an optional sign and one or two digits.
+//
+// Byte compares sort each lane's bytes into classes, and in-lane prefix ORs mark the bytes after
+// the marker and from the point on; a lane of any byte out of place is declined. The digits of
+// the significand, the point squeezed out by moving the bytes before it up by one, are moved by
+// one in-lane shuffle until the last is the lane's top byte, and valued by multiply-add steps as
+// n < 10^16. With n <= 2^53 and q, the exponent less the digits after the point, in [-22, 22],
+// n * 10^q is one binary64 product or quotient and the conversion to binary32 rounds it on: the
+// reader's two roundings (Clinger's fast path, reading/short_decimal.hpp). Every other text is
+// declined, and its lane left to the short cascade.
+//
+// Promise: read_four_wide_texts gives, for each of its four texts, the value short_text_value
+// (reading/short_text.hpp) gives it, or declines it; it marks the declined texts and the zeros.
+// 16 bytes must be readable from the byte after each separator.
+#pragma once
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "conversion/bulk/vector/lane_texts.hpp"
+#include "conversion/bulk/vector/targets.hpp"
+#include "conversion/bulk/vector/text_groups.hpp"
+#include "conversion/numeric/ieee_formats.hpp"
+#include "conversion/reading/characters.hpp"
+#include "conversion/reading/short_decimal.hpp"
+
+#if CONV_BULK_X86_64
+
+namespace conv::vector_texts {
+
+inline constexpr std::uint32_t wide_text_bytes = 16;
+
+namespace detail {
+
+// The constants, in memory and read through a pointer the compiler cannot see through
+// (wide_lane_constants()): as known values, they would be made anew in registers in every step.
+struct WideLaneConstants {
+  __m256i zero_chars;
+  __m256i nines;
+  __m256i point_chars;
+  __m256i minus_chars;
+  __m256i plus_chars;
+  __m256i lower_case;
+  __m256i marker_chars;
+  __m256i separator_top;
+  __m256i blank_chars;
+  __m256i tab_chars;
+  __m256i white_space_span;  // '\r' - '\t'
+  __m256i places;            // 0 to 15 in each lane
+  __m256i places_less_16;    // -16 to -1 in each lane
+  __m256i longest;           // wide_text_bytes in every byte
+  __m256i first_bytes;       // 0xFF in each lane's first byte
+  __m256i low_bits;          // 1 in every byte
+  __m256i lengths_0_and_1;   // the shuffle that spreads the first and second 32-bit length
+  __m256i lengths_2_and_3;   // over the bytes of the lanes, and the third and fourth
+  __m256i pair_weights;
+  __m256i four_weights;
+  __m256i eight_weights;
+  __m256i ten_to_eight;
+};
+
+constexpr long long bytes_of(int byte) {
+  return static_cast<long long>(0x0101010101010101ULL * static_cast<unsigned char>(byte));
+}
+
+// Marked like the kernel, since a 256-bit value is what they return.
+CONV_AVX2_TARGET constexpr __m256i every_lane(long long value) {
+  return __m256i{value, value, value, value};
+}
+CONV_AVX2_TARGET constexpr __m256i each_half(long long low, long long high) {
+  return __m256i{low, high, low, high};
+}
+
+alignas(32) inline constexpr WideLaneConstants wide_lane_constants = {
+    every_lane(bytes_of('0')),
+    every_lane(bytes_of(9)),
+    every_lane(bytes_of('.')),
+    every_lane(bytes_of('-')),
+    every_lane(bytes_of('+')),
+    every_lane(bytes_of(0x20)),
+    every_lane(bytes_of('e')),
+    every_lane(bytes_of(0x20)),
+    every_lane(bytes_of(' ')),
+    every_lane(bytes_of('\t')),
+    every_lane(bytes_of('\r' - '\t')),
+    each_half(0x0706050403020100, 0x0F0E0D0C0B0A0908),
+    each_half(static_cast<long long>(0xF7F6F5F4F3F2F1F0ULL),
+              static_cast<long long>(0xFFFEFDFCFBFAF9F8ULL)),
+    every_lane(bytes_of(wide_text_bytes)),
+    each_half(0xFF, 0),
+    every_lane(bytes_of(1)),
+    {0, 0, bytes_of(4), bytes_of(4)},
+    {bytes_of(8), bytes_of(8), bytes_of(12), bytes_of(12)},
+    every_lane(pair_weights),
+    every_lane(four_weights),
+    every_lane(four_digits | four_digits << 32 | 0x0001'0000'0001'0000),
+    every_lane(100'000'000),
+};
+
+// x | x << 8 | x << 16 | ... within each lane: every byte from the first set one on.
+CONV_AVX2_TARGET inline __m256i from_first(__m256i x) {
+  x = _mm256_or_si256(x, _mm256_slli_si256(x, 1));
+  x = _mm256_or_si256(x, _mm256_slli_si256(x, 2));
+  x = _mm256_or_si256(x, _mm256_slli_si256(x, 4));
+  return _mm256_or_si256(x, _mm256_slli_si256(x, 8));
+}
+
+// The bytes of the mask for text t of the register (lane t), as bits.
+inline unsigned lane_bits(unsigned mask, unsigned t) {
+  return (mask >> (16 * t)) & 0xFFFF;
+}
+
+// Two texts, the first after begin + ends[0] and ending at begin + ends[1], the second after that
+// and ending at begin + ends[2]; `lengths` holds each one's length (up to 17, for more) in every
+// byte of its lane. Their values to out[0] and out[1], but for those declined; returns the
+// declined and the zeros, a bit each a text.
+template <bool known_white_space>
+CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c, const char* begin,
+                                                      const std::uint32_t* ends, __m256i lengths,
+                                                      float* out) {
+  const char* const texts[2] = {begin + ends[0] + 1, begin + ends[1] + 1};
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(texts[1]),
+                                            reinterpret_cast<const __m128i*>(texts[0]));
+  const __m256i in_text = _mm256_cmpgt_epi8(lengths, c.places);
+
+  // The classes, each only in the text.
+  const __m256i digits = _mm256_sub_epi8(bytes, c.zero_chars);
+  const __m256i digit =
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(digits, c.nines), digits), in_text);
+  const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.point_chars), in_text);
+  const __m256i minus = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.minus_chars), in_text);
+  const __m256i sign =
+      _mm256_or_si256(minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.plus_chars), in_text));
+  const __m256i marker = _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_or_si256(bytes, c.lower_case), c.marker_chars), in_text);
+  const __m256i separator = _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, c.separator_top), c.separator_top), in_text);
+
+  // The form. The number's first byte follows the separators; a sign may stand there and right
+  // after the marker. Past the marker, any byte but those digits and that sign is out of place (a
+  // second marker, a point), so the exponent is the sign and its digits.
+  const __m256i after_marker = from_first(_mm256_slli_si256(marker, 1));
+  const __m256i from_point = from_first(point);
+  const __m256i first = _mm256_andnot_si256(
+      separator,
+      _mm256_and_si256(_mm256_or_si256(_mm256_slli_si256(separator, 1), c.first_bytes), in_text));
+  const __m256i classed = _mm256_or_si256(
+      _mm256_or_si256(digit, point), _mm256_or_si256(sign, _mm256_or_si256(marker, separator)));
+  __m256i out_of_place = _mm256_or_si256(
+      _mm256_or_si256(_mm256_andnot_si256(classed, in_text),
+                      _mm256_and_si256(marker, after_marker)),
+      _mm256_or_si256(
+          _mm256_and_si256(point, _mm256_or_si256(_mm256_slli_si256(from_point, 1), after_marker)),
+          _mm256_andnot_si256(_mm256_or_si256(first, _mm256_slli_si256(marker, 1)), sign)));
+  out_of_place = _mm256_or_si256(out_of_place, _mm256_cmpgt_epi8(lengths, c.longest));
+  if constexpr (!known_white_space) {
+    // Without the white space check, each separator in the text is looked at: white space (a
+    // blank, or 0x09 to 0x0D) or out of place.
+    const __m256i past_tab = _mm256_sub_epi8(bytes, c.tab_chars);
+    const __m256i white =
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, c.blank_chars),
+                        _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, c.white_space_span), past_tab));
+    out_of_place = _mm256_or_si256(out_of_place, _mm256_andnot_si256(white, separator));
+  }
+  const __m256i significand_digits = _mm256_andnot_si256(after_marker, digit);
+
+  // The significand's digits, the point squeezed out by moving the digits after it down by one:
+  // its last digit then lies m bytes into the text, for m the bytes before the marker (or the
+  // text's end) but the point, and byte j takes byte j + m - 16.
+  const __m256i values = _mm256_and_si256(digits, significand_digits);
+  const __m256i squeezed =
+      _mm256_or_si256(_mm256_srli_si256(_mm256_and_si256(from_point, values), 1),
+                      _mm256_andnot_si256(from_point, values));
+  const __m256i before_marker =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(after_marker, marker), point), in_text);
+  const __m256i halves =
+      _mm256_sad_epu8(_mm256_and_si256(before_marker, c.low_bits), _mm256_setzero_si256());
+  const __m256i m = _mm256_add_epi64(halves, _mm256_shuffle_epi32(halves, 0x4E));
+  const __m256i index =
+      _mm256_add_epi8(_mm256_shuffle_epi8(m, _mm256_setzero_si256()), c.places_less_16);
+  const __m256i aligned = _mm256_shuffle_epi8(squeezed, index);
+
+  // n from the 16 digits: pairs, fours and eights as for the lane texts, then the two eights.
+  const __m256i pairs = _mm256_maddubs_epi16(aligned, c.pair_weights);
+  const __m256i fours = _mm256_madd_epi16(pairs, c.four_weights);
+  const __m256i eights = _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), c.eight_weights);
+  const __m256i n =
+      _mm256_add_epi64(_mm256_mul_epu32(eights, c.ten_to_eight), _mm256_srli_epi64(eights, 32));
+  const std::uint64_t ns[2] = {static_cast<std::uint64_t>(_mm256_extract_epi64(n, 0)),
+                               static_cast<std::uint64_t>(_mm256_extract_epi64(n, 2))};
+
+  const auto bits_of = [](__m256i mask) CONV_AVX2_TARGET {
+    return static_cast<unsigned>(_mm256_movemask_epi8(mask));
+  };
+  const unsigned declined_bits = bits_of(out_of_place);
+  const unsigned significand_bits = bits_of(significand_digits);
+  const unsigned exponent_bits = bits_of(_mm256_and_si256(after_marker, digit));
+  const unsigned marker_bits = bits_of(marker);
+  const unsigned after_point_bits = bits_of(_mm256_and_si256(from_point, significand_digits));
+  const unsigned negative_bits = bits_of(_mm256_and_si256(minus, first));
+
+  WideGroup group{0, 0};
+  for (unsigned t = 0; t < 2; ++t) {
+    const unsigned exponent_digits = lane_bits(exponent_bits, t);
+    const unsigned marker_at = lane_bits(marker_bits, t);
+    const auto exponent_count = static_cast<unsigned>(std::popcount(exponent_digits));
+    const bool separated =
+        known_white_space || white_space_bytes[static_cast<unsigned char>(begin[ends[t]])];
+    if (lane_bits(declined_bits, t) != 0 || lane_bits(significand_bits, t) == 0 ||
+        (marker_at != 0 && exponent_count - 1 > 1) || !separated) {
+      group.declined |= 1u << t;
+      continue;
+    }
+    int q = -std::popcount(lane_bits(after_point_bits, t));
+    if (marker_at != 0) {
+      // The exponent's digits end the text, right after the marker or its sign.
+      const char* const text = texts[t];
+      const int last_at = 31 - std::countl_zero(exponent_digits);
+      const int last = text[last_at] - '0';
+      const int magnitude = exponent_count == 2 ? (text[last_at - 1] - '0') * 10 + last : last;
+      q += text[std::countr_zero(marker_at) + 1] == '-' ? -magnitude : magnitude;
+    }
+    if (ns[t] > exact_binary64_significand_limit || q < -exact_binary64_power_limit ||
+        q > exact_binary64_power_limit) {
+      group.declined |= 1u << t;
+      continue;
+    }
+    const double x = static_cast<double>(ns[t]);
+    const double power = exact_binary64_powers_of_ten[static_cast<std::size_t>(q < 0 ? -q : q)];
+    out[t] = with_sign(static_cast<float>(q < 0 ? x / power : x * power),
+                       lane_bits(negative_bits, t) != 0);
+    if (ns[t] == 0) group.zeros |= 1u << t;
+  }
+  return group;
+}
+
+}  // namespace detail
+
+// The constants, through a pointer the compiler cannot see through.
+inline const detail::WideLaneConstants& wide_lane_constants() {
+  const detail::WideLaneConstants* constants = &detail::wide_lane_constants;
+  __asm__("" : "+r"(constants));
+  return *constants;
+}
+
+// Four texts: text i after begin + ends[i] and ending at begin + ends[i + 1]. Their values to
+// out[0] to out[3], but for those declined; returns the declined and the zeros.
+template <bool known_white_space>
+CONV_AVX2_TARGET inline WideGroup read_four_wide_texts(const detail::WideLaneConstants& c,
+                                                       const char* begin, const std::uint32_t* ends,
+                                                       float* out) {
+  // Each length, end less end less the separator, in 32 bits (a padding lane's wraps), capped
+  // at 17 so that it fits a byte and still counts as too long.
+  const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
+  const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
+  const __m128i lengths = _mm_min_epu32(
+      _mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)), _mm_set1_epi32(17));
+  // Four texts longer than a lane (the long forms, or their padding) are declined at once.
+  const __m128i too_long = _mm_cmpgt_epi32(lengths, _mm_set1_epi32(wide_text_bytes));
+  if (_mm_movemask_ps(_mm_castsi128_ps(too_long)) == 0xF) return {0xF, 0};
+  const __m256i both = _mm256_broadcastsi128_si256(lengths);
+  const WideGroup low = detail::read_two_wide_texts<known_white_space>(
+      c, begin, ends, _mm256_shuffle_epi8(both, c.lengths_0_and_1), out);
+  const WideGroup high = detail::read_two_wide_texts<known_white_space>(
+      c, begin, ends + 2, _mm256_shuffle_epi8(both, c.lengths_2_and_3), out + 2);
+  return {low.declined | high.declined << 2, low.zeros | high.zeros << 2};
+}
+
+}  // namespace conv::vector_texts
+
+#endif
