@@ -14,6 +14,7 @@
 // caller's instructions, is compiled in too.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,14 @@ template <std::size_t width>
   }
 }
 
-// Text k's value by the short cascade, out of line for the same reason as read_one_by_one.
+// Whether a wide group declined two of its four texts or more: where its texts are of other
+// forms, the short cascade alone takes them for less.
+inline bool mostly_declined(unsigned declined) {
+  return std::popcount(declined & ((1u << wide_width) - 1)) >= 2;
+}
+
+// Text k's value by the short cascade, out of line: compiled into a kind's stage, the cascade
+// took more instructions a text.
 [[gnu::noinline]] inline std::optional<float> short_text_value_at(const char* begin,
                                                                   const std::uint32_t* ends,
                                                                   std::size_t k) {
@@ -91,22 +99,6 @@ template <std::size_t width>
   return std::nullopt;
 }
 
-// The texts from i on, one at a time, by the short cascade. Out of line and built for the
-// baseline, as the short cascade is everywhere else: compiled into a kind's stage, it took more
-// instructions a text.
-[[gnu::noinline]] inline std::size_t read_one_by_one(const char* begin, const std::uint32_t* ends,
-                                                     std::size_t count, float* values,
-                                                     std::size_t i) {
-  for (; i < count; ++i) {
-    const std::optional<float> value =
-        short_text_value(begin + (i == 0 ? 0 : ends[i - 1]), begin + ends[i]);
-    if (!value) return i;
-    values[i] = *value;
-    if (*value == 0.0f) return i + 1;
-  }
-  return i;
-}
-
 // The texts from i on in wide groups.
 template <bool known_white_space, class Kernel>
 [[gnu::always_inline]] inline std::size_t read_wide_groups(Kernel kernel, const char* begin,
@@ -118,10 +110,11 @@ template <bool known_white_space, class Kernel>
       for (; i + wide_width <= count; i += wide_width) {
         const WideGroup group =
             kernel.template read_wide_group<known_white_space>(begin, ends + i - 1, values + i);
-        // A group of texts it cannot take: texts of other forms (the long forms, exponents
-        // beyond the fast path's), which the short cascade takes one by one from here.
-        if (group.declined == (1u << wide_width) - 1) {
-          return read_one_by_one(begin, ends, count, values, i);
+        // A group of texts it mostly cannot take: texts of other forms (the long forms,
+        // exponents beyond the fast path's), which the short cascade takes from here on, after
+        // the stage.
+        if (mostly_declined(group.declined)) {
+          return i;
         }
         if ((group.declined | group.zeros) != 0) {
           if (const auto stop = fill_declined(begin, ends, values, i, wide_width, group)) {
@@ -162,8 +155,7 @@ template <class Kernel>
   float group_values[wide_width];
   const WideGroup group = kernel.template read_wide_group<false>(begin, padded, group_values);
   const std::size_t taken = wide_width < count - j ? wide_width : count - j;
-  const unsigned all = (1u << taken) - 1;
-  if ((group.declined & all) == all) return std::nullopt;
+  if (mostly_declined(group.declined | ~((1u << taken) - 1))) return std::nullopt;
   std::memcpy(values + j, group_values, taken * sizeof(float));
   if (const auto stop = fill_declined(begin, ends, values, j, taken, group)) {
     return Taken{*stop, true};
@@ -241,7 +233,7 @@ template <class Kernel>
       const std::size_t j = group.taken;
       const std::optional<detail::Taken> first_wide =
           detail::read_first_wide_group(kernel, begin, ends, count, values, j);
-      if (!first_wide) return detail::read_one_by_one(begin, ends, count, values, j);
+      if (!first_wide) return j;
       if (first_wide->stops) return first_wide->next;
       i = first_wide->next;
       wide = true;

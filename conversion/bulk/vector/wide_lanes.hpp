@@ -69,6 +69,14 @@ struct WideLaneConstants {
   __m256i four_weights;
   __m256i eight_weights;
   __m256i ten_to_eight;
+  __m256i fifth_bits;        // 32 in every byte: a sum's second field
+  __m256i field;             // a sum's first field
+  __m256i exponent_weights;  // 10 and 1 at each lane's bytes 14 and 15
+  __m256i all_ones;
+  __m256i two;
+  __m256i below_two_52;
+  __m256i power_limit;
+  __m256i two_52;  // as a double
 };
 
 constexpr long long bytes_of(int byte) {
@@ -107,6 +115,14 @@ alignas(32) inline constexpr WideLaneConstants wide_lane_constants = {
     every_lane(four_weights),
     every_lane(four_digits | four_digits << 32 | 0x0001'0000'0001'0000),
     every_lane(100'000'000),
+    every_lane(bytes_of(32)),
+    every_lane(31),
+    each_half(0, 0x010A'0000'0000'0000),
+    every_lane(-1),
+    every_lane(2),
+    every_lane((1LL << 52) - 1),
+    every_lane(exact_binary64_power_limit),
+    every_lane(std::bit_cast<long long>(0x1p52)),
 };
 
 // x | x << 8 | x << 16 | ... within each lane: every byte from the first set one on.
@@ -165,6 +181,12 @@ CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c
           _mm256_and_si256(point, _mm256_or_si256(_mm256_slli_si256(from_point, 1), after_marker)),
           _mm256_andnot_si256(_mm256_or_si256(first, _mm256_slli_si256(marker, 1)), sign)));
   out_of_place = _mm256_or_si256(out_of_place, _mm256_cmpgt_epi8(lengths, c.longest));
+  // An exponent of no digit: the text ends with the marker, or with the sign after it.
+  const __m256i last = _mm256_andnot_si256(_mm256_srli_si256(in_text, 1), in_text);
+  out_of_place = _mm256_or_si256(
+      out_of_place,
+      _mm256_and_si256(
+          last, _mm256_or_si256(marker, _mm256_and_si256(sign, _mm256_slli_si256(marker, 1)))));
   if constexpr (!known_white_space) {
     // Without the white space check, each separator in the text is looked at: white space (a
     // blank, or 0x09 to 0x0D) or out of place.
@@ -183,13 +205,28 @@ CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c
   const __m256i squeezed =
       _mm256_or_si256(_mm256_srli_si256(_mm256_and_si256(from_point, values), 1),
                       _mm256_andnot_si256(from_point, values));
+  // Counts and flags, by sums of each lane's bytes (in both of its halves): two fields a sum, the
+  // second at weight 32, since a count of up to 16 bytes fits five bits.
+  const __m256i zero = _mm256_setzero_si256();
+  const auto lane_sums = [&c, zero](__m256i low_field, __m256i high_field) CONV_AVX2_TARGET {
+    const __m256i halves =
+        _mm256_sad_epu8(_mm256_or_si256(_mm256_and_si256(low_field, c.low_bits),
+                                        _mm256_and_si256(high_field, c.fifth_bits)),
+                        zero);
+    return _mm256_add_epi64(halves, _mm256_shuffle_epi32(halves, 0x4E));
+  };
   const __m256i before_marker =
       _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(after_marker, marker), point), in_text);
-  const __m256i halves =
-      _mm256_sad_epu8(_mm256_and_si256(before_marker, c.low_bits), _mm256_setzero_si256());
-  const __m256i m = _mm256_add_epi64(halves, _mm256_shuffle_epi32(halves, 0x4E));
-  const __m256i index =
-      _mm256_add_epi8(_mm256_shuffle_epi8(m, _mm256_setzero_si256()), c.places_less_16);
+  const __m256i exponent_digits = _mm256_and_si256(after_marker, digit);
+  // m and k, the digits after the point.
+  const __m256i places = lane_sums(before_marker, _mm256_and_si256(from_point, significand_digits));
+  // The significand's digits and the exponent's.
+  const __m256i digit_counts = lane_sums(significand_digits, exponent_digits);
+  // A minus first, and one after the marker.
+  const __m256i minuses = lane_sums(_mm256_and_si256(minus, first),
+                                    _mm256_and_si256(minus, _mm256_slli_si256(marker, 1)));
+  const __m256i m = _mm256_and_si256(places, c.field);
+  const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(m, zero), c.places_less_16);
   const __m256i aligned = _mm256_shuffle_epi8(squeezed, index);
 
   // n from the 16 digits: pairs, fours and eights as for the lane texts, then the two eights.
@@ -198,52 +235,58 @@ CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c
   const __m256i eights = _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), c.eight_weights);
   const __m256i n =
       _mm256_add_epi64(_mm256_mul_epu32(eights, c.ten_to_eight), _mm256_srli_epi64(eights, 32));
-  const std::uint64_t ns[2] = {static_cast<std::uint64_t>(_mm256_extract_epi64(n, 0)),
-                               static_cast<std::uint64_t>(_mm256_extract_epi64(n, 2))};
 
-  const auto bits_of = [](__m256i mask) CONV_AVX2_TARGET {
-    return static_cast<unsigned>(_mm256_movemask_epi8(mask));
+  // The exponent's one or two digits end the text: moved to bytes 14 and 15, 10a + b.
+  const __m256i exponent_values = _mm256_shuffle_epi8(_mm256_and_si256(digits, exponent_digits),
+                                                      _mm256_add_epi8(lengths, c.places_less_16));
+  const __m256i exponent_halves =
+      _mm256_sad_epu8(_mm256_maddubs_epi16(exponent_values, c.exponent_weights), zero);
+  const __m256i exponent =
+      _mm256_add_epi64(exponent_halves, _mm256_shuffle_epi32(exponent_halves, 0x4E));
+  // q = the exponent, with its sign, less k; and |q|.
+  const __m256i exponent_minus = _mm256_sub_epi64(zero, _mm256_srli_epi64(minuses, 5));
+  const __m256i q =
+      _mm256_sub_epi64(_mm256_sub_epi64(_mm256_xor_si256(exponent, exponent_minus), exponent_minus),
+                       _mm256_srli_epi64(places, 5));
+  const __m256i q_negative = _mm256_cmpgt_epi64(zero, q);
+  const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(q, q_negative), q_negative);
+
+  // Declined: a byte out of place, no digit before the marker, more than two after it, n of 2^52
+  // or more (the conversion below takes n below it), |q| beyond the exact powers.
+  const __m256i misplaced = _mm256_or_si256(out_of_place, _mm256_shuffle_epi32(out_of_place, 0x4E));
+  __m256i declined = _mm256_or_si256(
+      _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi64(misplaced, zero), c.all_ones),
+                      _mm256_cmpeq_epi64(_mm256_and_si256(digit_counts, c.field), zero)),
+      _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_srli_epi64(digit_counts, 5), c.two),
+                      _mm256_or_si256(_mm256_cmpgt_epi64(n, c.below_two_52),
+                                      _mm256_cmpgt_epi64(magnitude, c.power_limit))));
+
+  // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52, both steps exact; then
+  // one product or quotient by the exact power, as q's sign says, and the sign of a first minus.
+  const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, c.two_52)),
+                                  _mm256_castsi256_pd(c.two_52));
+  const __m256d power = _mm256_i64gather_pd(exact_binary64_powers_of_ten.data(),
+                                            _mm256_andnot_si256(declined, magnitude), 8);
+  const __m256d value = _mm256_blendv_pd(_mm256_mul_pd(x, power), _mm256_div_pd(x, power),
+                                         _mm256_castsi256_pd(q_negative));
+  const __m256d signed_value = _mm256_xor_pd(
+      value, _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(minuses, c.field), 63)));
+  // Each value is in both halves of its lane: the first half's of each.
+  const __m128 floats = _mm256_cvtpd_ps(signed_value);
+  _mm_store_sd(reinterpret_cast<double*>(out),
+               _mm_castps_pd(_mm_shuffle_ps(floats, floats, _MM_SHUFFLE(0, 0, 2, 0))));
+
+  const auto lanes_of = [](__m256i mask) CONV_AVX2_TARGET {
+    const auto halves = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(mask)));
+    return (halves & 1) | (halves >> 1 & 2);
   };
-  const unsigned declined_bits = bits_of(out_of_place);
-  const unsigned significand_bits = bits_of(significand_digits);
-  const unsigned exponent_bits = bits_of(_mm256_and_si256(after_marker, digit));
-  const unsigned marker_bits = bits_of(marker);
-  const unsigned after_point_bits = bits_of(_mm256_and_si256(from_point, significand_digits));
-  const unsigned negative_bits = bits_of(_mm256_and_si256(minus, first));
-
-  WideGroup group{0, 0};
-  for (unsigned t = 0; t < 2; ++t) {
-    const unsigned exponent_digits = lane_bits(exponent_bits, t);
-    const unsigned marker_at = lane_bits(marker_bits, t);
-    const auto exponent_count = static_cast<unsigned>(std::popcount(exponent_digits));
-    const bool separated =
-        known_white_space || white_space_bytes[static_cast<unsigned char>(begin[ends[t]])];
-    if (lane_bits(declined_bits, t) != 0 || lane_bits(significand_bits, t) == 0 ||
-        (marker_at != 0 && exponent_count - 1 > 1) || !separated) {
-      group.declined |= 1u << t;
-      continue;
+  unsigned declined_lanes = lanes_of(declined);
+  if constexpr (!known_white_space) {
+    for (unsigned t = 0; t < 2; ++t) {
+      if (!white_space_bytes[static_cast<unsigned char>(begin[ends[t]])]) declined_lanes |= 1u << t;
     }
-    int q = -std::popcount(lane_bits(after_point_bits, t));
-    if (marker_at != 0) {
-      // The exponent's digits end the text, right after the marker or its sign.
-      const char* const text = texts[t];
-      const int last_at = 31 - std::countl_zero(exponent_digits);
-      const int last = text[last_at] - '0';
-      const int magnitude = exponent_count == 2 ? (text[last_at - 1] - '0') * 10 + last : last;
-      q += text[std::countr_zero(marker_at) + 1] == '-' ? -magnitude : magnitude;
-    }
-    if (ns[t] > exact_binary64_significand_limit || q < -exact_binary64_power_limit ||
-        q > exact_binary64_power_limit) {
-      group.declined |= 1u << t;
-      continue;
-    }
-    const double x = static_cast<double>(ns[t]);
-    const double power = exact_binary64_powers_of_ten[static_cast<std::size_t>(q < 0 ? -q : q)];
-    out[t] = with_sign(static_cast<float>(q < 0 ? x / power : x * power),
-                       lane_bits(negative_bits, t) != 0);
-    if (ns[t] == 0) group.zeros |= 1u << t;
   }
-  return group;
+  return {declined_lanes, lanes_of(_mm256_cmpeq_epi64(n, zero)) & ~declined_lanes};
 }
 
 }  // namespace detail
