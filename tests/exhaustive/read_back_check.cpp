@@ -2,7 +2,8 @@
 // "%.8e" and "%.18e" write it (std::to_chars, which formats as printf does, exactly), and with
 // either sign: nine significant digits single out one binary32, so each text must read back as
 // the value itself. Read by the short cascade (as the bulk path and the buffered reader take
-// texts) and by the bytewise reader.
+// texts), by the bytewise reader, and by each vector kind's text stage that runs here, in a batch
+// of the pattern's texts after several kinds of white space.
 //
 // usage: read_back_check [STRIDE]  checks every STRIDE-th pattern (1, every pattern, unless given)
 #include <atomic>
@@ -13,9 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "conversion/bulk/bulk_path.hpp"
+#include "conversion/bulk/kinds.hpp"
+#include "conversion/bulk/text_ends.hpp"
 #include "conversion/reading/number_reader.hpp"
 #include "conversion/reading/short_text.hpp"
 #include "tests/exhaustive/sweep.hpp"
@@ -72,6 +78,52 @@ bool reads_as(std::uint32_t bits, const char* text, std::size_t length) {
          std::bit_cast<std::uint32_t>(general.value) == bits;
 }
 
+// The vector kinds that run here.
+std::vector<conv::BulkKind> kinds_here() {
+  std::vector<conv::BulkKind> kinds;
+  for (const conv::BulkKind kind : conv::vector_bulk_kinds) {
+    if (conv::can_run(kind)) kinds.push_back(kind);
+  }
+  return kinds;
+}
+const std::vector<conv::BulkKind> kinds = kinds_here();
+
+// The batch: "%.9g" and "%.8e" after a line feed, a CR LF, a blank and a tab each, then "%.18e",
+// so that every kind takes them through its first group, the white space check and whole groups,
+// and the last text goes to the short cascade in its lane.
+constexpr std::size_t batch_texts = 9;
+
+// Whether each kind's text stage reads every text of the batch as `bits`; the kind that does not,
+// or nothing.
+std::optional<conv::BulkKind> kind_disagreeing(std::uint32_t bits) {
+  const float value = std::bit_cast<float>(bits);
+  char buffer[512] = {};
+  char* p = buffer;
+  *p++ = '\n';
+  const auto put = [&p, value](const Format& format, const char* separator) {
+    p = std::to_chars(p, p + 64, static_cast<double>(value), format.format, format.precision).ptr;
+    for (; *separator != '\0'; ++separator) *p++ = *separator;
+  };
+  for (const char* separator : {"\n", "\r\n", " ", "\t"}) {
+    put(formats[0], separator);
+    put(formats[1], separator);
+  }
+  put(formats[2], "\n");
+  conv::TextEnds ends;
+  conv::find_text_ends(buffer, p, ends);
+  for (const conv::BulkKind kind : kinds) {
+    conv::BatchValues values{};
+    const std::size_t count = conv::read_texts(buffer, ends, values, conv::bulk_stages(kind));
+    // A zero ends the loop, and so the batch, after it.
+    const std::size_t expected = value == 0.0f ? 1 : batch_texts;
+    if (ends.count != batch_texts || count != expected) return kind;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (std::bit_cast<std::uint32_t>(values[i]) != bits) return kind;
+    }
+  }
+  return std::nullopt;
+}
+
 // The texts the short cascade gave to the exact path: counted, so that a fast path that quietly
 // declined everything would show.
 std::atomic<std::uint64_t> declined{0};
@@ -85,7 +137,7 @@ bool reads_back(std::uint32_t bits) {
     if (!reads_as(bits, text, length)) return false;
     if (!conv::read_short_text(text, text + length + 1)) declined.fetch_add(1);
   }
-  return true;
+  return !kind_disagreeing(bits);
 }
 
 }  // namespace
@@ -104,6 +156,10 @@ int main(int argc, char** argv) {
         std::printf("0x%08X written as %s, \"%.*s\", does not read back as itself\n",
                     static_cast<unsigned>(bits), format.name, static_cast<int>(length), text);
       }
+    }
+    if (const std::optional<conv::BulkKind> kind = kind_disagreeing(bits)) {
+      std::printf("0x%08X: the %s kind's text stage does not read its texts back as itself\n",
+                  static_cast<unsigned>(bits), std::string(conv::bulk_kind_name(*kind)).c_str());
     }
   }
   std::printf(

@@ -138,12 +138,108 @@ TEST_P(BulkVectorStages, LaneTextsInBatchesOfEveryCount) {
   }
 }
 
-// Texts the vector stage declines or that end the batch, mixed with lane texts at random:
+// The wide lanes' texts, up to 16 bytes and just past: a sign or none, one to 16 digits with the
+// point at the ends, in the middle or nowhere; exponents of one, two and three digits, signed or
+// not, either case, up to the exact powers' ends and past them; exponents without digits; n at
+// 2^52 (the wide lanes' bound) and past 2^53; leading zeros, and zeros.
+std::vector<std::string> wide_text_shapes() {
+  std::vector<std::string> shapes;
+  const std::string all_digits = "9876543210123456";
+  for (const std::string sign : {"", "-", "+"}) {
+    for (std::size_t digits = 1; digits <= 16; ++digits) {
+      for (const std::size_t point : {std::size_t{0}, std::size_t{1}, digits / 2, digits}) {
+        std::string text = all_digits.substr(0, point);
+        text += '.';
+        text += all_digits.substr(point, digits - point);
+        for (const std::string& body : {text, all_digits.substr(0, digits)}) {
+          std::string t = sign;
+          t += body;
+          if (t.size() <= 17) shapes.push_back(t);
+        }
+      }
+    }
+  }
+  for (const char* text : {"2.379654e+02",
+                           "8.3675e-05",
+                           "1E5",
+                           "1e05",
+                           "1e+5",
+                           "1e-5",
+                           "-2.5E-07",
+                           "9.99999999e+22",
+                           "1e22",
+                           "1e23",
+                           "1e-22",
+                           "1.5e-21",
+                           "15e-23",
+                           "1e+300",
+                           "1e100",
+                           "3e+038",
+                           "1.e5",
+                           ".5e-3",
+                           "-.5E+1",
+                           "1e",
+                           "1e+",
+                           "1e-",
+                           "e5",
+                           ".e5",
+                           "1e5e5",
+                           "1e5.",
+                           "1.5.5",
+                           "1e+-5",
+                           "-0e5",
+                           "0e0",
+                           "-0.00000000000000",
+                           "4503599627370495",
+                           "4503599627370496",
+                           "4503599627.370497",
+                           "9007199254740993",
+                           "0000000000000001",
+                           "00000000000000.1",
+                           "-1234.5678",
+                           "4182.907123",
+                           "4182.90723",
+                           "+4182.907",
+                           "1234567890123456",
+                           "12345678901234567"}) {
+    shapes.push_back(text);
+  }
+  return shapes;
+}
+
+// Every wide shape at every lane of a batch in wide groups (after the first text the lane texts
+// decline), among texts of 9 to 16 bytes, after a line feed, a CR LF and a blank.
+TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
+  for (const std::string& shape : wide_text_shapes()) {
+    for (const std::string end : {"\n", "\r\n", " "}) {
+      for (std::size_t place = 0; place < 14; ++place) {
+        // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
+        std::string data = "5";
+        data += end;
+        data += "+4182.907";
+        data += end;
+        for (std::size_t i = 0; i < place; ++i) data += i % 2 == 0 ? "4182.907123" : "-1.5e-07";
+        data += end;
+        data += shape;
+        data += end;
+        for (std::size_t i = place + 1; i < 16; ++i) {
+          data += "2.379654e+02";
+          data += end;
+        }
+        expect_same_texts(data, GetParam());
+      }
+    }
+  }
+}
+
+// Texts the vector stage declines or that end the batch, mixed with lane texts and wide texts at
+// random:
 // longer texts, exponents, two points, lone signs and points, junk, zeros, other white space
 // (a text after more than one separator byte), control bytes between texts; batches of every
 // length.
 TEST_P(BulkVectorStages, LaneTextsCutWhereTheBaselineWouldGoOn) {
-  const std::vector<std::string> shapes = lane_text_shapes();
+  std::vector<std::string> shapes = lane_text_shapes();
+  const std::vector<std::string> wide = wide_text_shapes();
   const std::vector<std::string> others = {
       "123456789", "1234567.8", "-1234567.", "1e5",  "1.5E-3", "1.2.3",
       "-",         "+",         ".",         "-.",   "--5",    "5-",
@@ -161,8 +257,11 @@ TEST_P(BulkVectorStages, LaneTextsCutWhereTheBaselineWouldGoOn) {
     std::string data;
     const std::size_t texts = 1 + random() % (conv::bulk_batch_size + 8);
     for (std::size_t i = 0; i < texts; ++i) {
-      const bool other = random() % 24 == 0;
-      data += other ? others[random() % others.size()] : shapes[random() % shapes.size()];
+      // A lane text, a wide one or another, in runs: so that batches have runs of each.
+      const unsigned pick = random() % 24;
+      data += pick == 0                    ? others[random() % others.size()]
+              : pick < 8 && batch % 3 != 0 ? wide[random() % wide.size()]
+                                           : shapes[random() % shapes.size()];
       data += separators[random() % (batch % 2 == 0 ? 10 : separators.size())];
     }
     expect_same_texts(data, GetParam());
