@@ -8,8 +8,8 @@ std::size_t read_texts(const char* begin, const TextEnds& ends, BatchValues& val
                        const BulkStages& stages) {
   std::size_t count = 0;
   const char* from = begin;
-  // The lane texts take the texts they can; the first they decline, and those after it, go on in
-  // the short cascade.
+  // The lane texts take the texts they can; from where they stop, the texts go on in the short
+  // cascade.
   if (stages.read_lane_texts != nullptr && ends.count != 0) {
     count = stages.read_lane_texts(begin, ends.offsets.data(), ends.count, values.data());
     if (count != 0) {

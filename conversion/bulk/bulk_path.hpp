@@ -6,7 +6,7 @@
 //
 //   1. find_text_ends    where the texts end: separators found a window of 64 bytes at a time;
 //   2. read_texts        each text's value: the kind's lane texts first, then the short cascade
-//                        (reading/short_text.hpp) from the first text they decline;
+//                        (reading/short_text.hpp) from where they stop;
 //   3. convert_values    each value's answer: the kind's one products, and the program's
 //                        conversion for the values they decline (or for all, in the baseline);
 //   4. put_answer_lines  each line: the prompt and the lead in one copy, then the answer text.

@@ -30,12 +30,13 @@ struct BulkStages {
   // baseline finds them (text_ends.hpp); batch_readable_past bytes readable past `end`.
   void (*find_text_ends)(const char* begin, const char* end, TextEnds& ends);
 
-  // Stage 2, the lane texts (vector/lane_texts.hpp): text i, for i < count, runs from the byte
-  // after begin + ends[i - 1] (the byte after begin for the first) to begin + ends[i]. Takes them
-  // in order, writing text i's value to values[i], and stops before the first it declines and
-  // after a zero; returns how many it took. Each value is the one short_text_value
-  // (reading/short_text.hpp) gives. Null for the baseline, whose texts all go to the short
-  // cascade.
+  // Stage 2, the lane texts (vector/lane_texts.hpp, vector/wide_lanes.hpp): text i, for i <
+  // count, runs from the byte after begin + ends[i - 1] (the byte after begin for the first) to
+  // begin + ends[i]. Takes them in order, writing text i's value to values[i], and stops before a
+  // text it leaves to the short cascade (one that neither its lanes nor the short cascade take,
+  // or the first of a run it hands over) and after a zero; returns how many it took. Each value
+  // is the one short_text_value (reading/short_text.hpp) gives. Null for the baseline, whose
+  // texts all go to the short cascade.
   std::size_t (*read_lane_texts)(const char* begin, const std::uint32_t* ends, std::size_t count,
                                  float* values);
 

@@ -45,6 +45,12 @@ inline FirstDigits first_digits(const char* p) {
   return {bytes, integer_digits, digits, p + digits + 1};
 }
 
+// Whether the cascade's first step takes a text of these first digits, where it ends there: one to
+// seven digits, with at most one point among them.
+inline bool in_first_step(const FirstDigits& first) {
+  return first.digits != 0 && first.digits != 8;
+}
+
 struct ShortNumber {
   float value;
   const char* end;  // the byte after the text
@@ -74,7 +80,7 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
   const bool negative = *p == '-';
   if (is_sign(*p)) ++p;
   const FirstDigits first = first_digits(p);
-  if (first.digits != 0 && first.digits != 8) {
+  if (in_first_step(first)) {
     if (ends_at(first.end)) [[likely]] {
       const float magnitude = seven_digit_decimal_value(digits_value(first.bytes, first.digits),
                                                         first.digits - first.integer_digits);
@@ -96,6 +102,15 @@ inline std::optional<ShortNumber> read_short_text(const char* p, const char* lim
 inline const char* skip_white_space(const char* p) {
   while (white_space_bytes[static_cast<unsigned char>(*p)]) ++p;
   return p;
+}
+
+// Whether the text that ends at `end`, after white space from `from` on, is one the cascade's
+// first step takes: the cheapest way to its value there is, for a vector kind, the cascade itself.
+inline bool first_step_text(const char* from, const char* end) {
+  const char* p = skip_white_space(from);
+  if (is_sign(*p)) ++p;
+  const FirstDigits first = first_digits(p);
+  return in_first_step(first) && first.end == end;
 }
 
 // The bulk path's second stage: the value of the text that ends at `end`, where white space from

@@ -163,6 +163,13 @@ template <class Kernel>
   return Taken{j + taken, j + taken == count};
 }
 
+// Whether the text a group declined, text j, is one the short cascade's first step takes (a sign
+// and eight bytes, a CR LF before up to seven digits): a batch of such texts the cascade takes
+// for less than the wide groups, whose value waits on a longer chain of steps.
+inline bool hands_to_short_cascade(const char* begin, const std::uint32_t* ends, std::size_t j) {
+  return first_step_text(begin + (j == 0 ? 0 : ends[j - 1]), begin + ends[j]);
+}
+
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
 inline bool zero_taken(const float* values, std::size_t taken) {
   return taken != 0 && values[taken - 1] == 0.0f;
@@ -204,7 +211,7 @@ template <bool known_white_space, class Kernel>
       i += taken;
       if (i == count) return i;
     }
-    if (zero_taken(values, i)) return i;
+    if (zero_taken(values, i) || hands_to_short_cascade(begin, ends, i)) return i;
   }
   return read_wide_groups<known_white_space>(kernel, begin, ends, count, values, i);
 }
@@ -227,7 +234,10 @@ template <class Kernel>
     const GroupTaken group = kernel.template read_group<false>(begin, padded, values);
     i = width;
     if (group.stops) {
-      if (detail::zero_taken(values, group.taken)) return group.taken;
+      if (detail::zero_taken(values, group.taken) ||
+          detail::hands_to_short_cascade(begin, ends, group.taken)) {
+        return group.taken;
+      }
       // The text it declined and the three after it in a wide group, before the white space
       // check too: a batch whose texts neither takes goes to the short cascade at once.
       const std::size_t j = group.taken;
