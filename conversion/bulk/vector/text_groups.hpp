@@ -69,6 +69,20 @@ inline bool mostly_declined(unsigned declined) {
   return std::popcount(declined & ((1u << wide_width) - 1)) >= 2;
 }
 
+// The group of `width` texts from text i on, with padded ends (a batch's first texts, or its last
+// few), by read(padded_ends, group_values): its result, the values of the texts there are copied
+// to values + i.
+template <std::size_t width, class Read>
+[[gnu::always_inline]] inline auto read_padded(const std::uint32_t* ends, std::size_t count,
+                                               std::size_t i, float* values, Read read) {
+  std::uint32_t padded[width + 1];
+  padded_ends<width>(ends, count, i, padded);
+  float group_values[width];
+  const auto group = read(padded, group_values);
+  std::memcpy(values + i, group_values, (width < count - i ? width : count - i) * sizeof(float));
+  return group;
+}
+
 // Text k's value by the short cascade, out of line: compiled into a kind's stage, the cascade
 // took more instructions a text.
 [[gnu::noinline]] inline std::optional<float> short_text_value_at(const char* begin,
@@ -125,13 +139,11 @@ template <bool known_white_space, class Kernel>
     }
     if (i == count) return i;
     // The last few, or a batch's first texts.
-    std::uint32_t padded[wide_width + 1];
-    padded_ends<wide_width>(ends, count, i, padded);
-    float group_values[wide_width];
-    const WideGroup group =
-        kernel.template read_wide_group<known_white_space>(begin, padded, group_values);
     const std::size_t taken = wide_width < count - i ? wide_width : count - i;
-    std::memcpy(values + i, group_values, taken * sizeof(float));
+    const WideGroup group = read_padded<wide_width>(
+        ends, count, i, values, [&](const std::uint32_t* padded, float* out) {
+          return kernel.template read_wide_group<known_white_space>(begin, padded, out);
+        });
     if (const auto stop = fill_declined(begin, ends, values, i, taken, group)) return *stop;
     i += taken;
     if (i == count) return i;
@@ -150,13 +162,12 @@ template <class Kernel>
 [[gnu::always_inline]] inline std::optional<Taken> read_first_wide_group(
     Kernel kernel, const char* begin, const std::uint32_t* ends, std::size_t count, float* values,
     std::size_t j) {
-  std::uint32_t padded[wide_width + 1];
-  padded_ends<wide_width>(ends, count, j, padded);
-  float group_values[wide_width];
-  const WideGroup group = kernel.template read_wide_group<false>(begin, padded, group_values);
   const std::size_t taken = wide_width < count - j ? wide_width : count - j;
+  const WideGroup group =
+      read_padded<wide_width>(ends, count, j, values, [&](const std::uint32_t* padded, float* out) {
+        return kernel.template read_wide_group<false>(begin, padded, out);
+      });
   if (mostly_declined(group.declined | ~((1u << taken) - 1))) return std::nullopt;
-  std::memcpy(values + j, group_values, taken * sizeof(float));
   if (const auto stop = fill_declined(begin, ends, values, j, taken, group)) {
     return Taken{*stop, true};
   }
@@ -201,14 +212,11 @@ template <bool known_white_space, class Kernel>
     if (!wide) {
       if (i == count) return i;
       // The last few, or a batch of one group or fewer.
-      std::uint32_t padded[width + 1];
-      padded_ends<width>(ends, count, i, padded);
-      float group_values[width];
       const GroupTaken group =
-          kernel.template read_group<known_white_space>(begin, padded, group_values);
-      const std::size_t taken = group.taken < count - i ? group.taken : count - i;
-      std::memcpy(values + i, group_values, taken * sizeof(float));
-      i += taken;
+          read_padded<width>(ends, count, i, values, [&](const std::uint32_t* padded, float* out) {
+            return kernel.template read_group<known_white_space>(begin, padded, out);
+          });
+      i += group.taken < count - i ? group.taken : count - i;
       if (i == count) return i;
     }
     if (zero_taken(values, i) || hands_to_short_cascade(begin, ends, i)) return i;
