@@ -176,13 +176,15 @@ template <class Kernel>
 
 // Whether the batch from text j on, which a group of lane texts declined, is one for the short
 // cascade rather than for wide groups: when text j fits a lane (it was declined for its form: an
-// exponent, a second separator byte), or when the cascade's first step takes it (a sign and eight
-// bytes, a CR LF before up to seven digits). Batches of either the cascade takes for less: wide
-// groups of them were measured slower (the mixed exponents, whose wide groups mostly decline;
-// CR LF and signed texts, whose values wait on the wide groups' longer chain of steps).
+// exponent, a second separator byte), when it is longer than a wide lane (the long forms), or
+// when the cascade's first step takes it (a sign and eight bytes, a CR LF before up to seven
+// digits). Such batches the cascade takes for less: wide groups of them were measured slower (the
+// mixed exponents, whose wide groups mostly decline; CR LF and signed texts, whose values wait on
+// the wide groups' longer chain of steps), or only decline.
 inline bool hands_to_short_cascade(const char* begin, const std::uint32_t* ends, std::size_t j) {
   const std::uint32_t separator = j == 0 ? 0 : ends[j - 1];
-  return ends[j] - separator <= 9 || first_step_text(begin + separator, begin + ends[j]);
+  const std::uint32_t length = ends[j] - separator - 1;
+  return length <= 8 || length > 16 || first_step_text(begin + separator, begin + ends[j]);
 }
 
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
