@@ -89,8 +89,9 @@ std::vector<conv::BulkKind> kinds_here() {
 const std::vector<conv::BulkKind> kinds = kinds_here();
 
 // The batch: "%.9g" and "%.8e" after a line feed, a CR LF, a blank and a tab each, then "%.18e",
-// so that every kind takes them through its first group, the white space check and whole groups,
-// and the last text goes to the short cascade in its lane.
+// so that every kind takes them through its first group, the white space check and whole wide
+// groups, and the last text goes to the short cascade in its lane. (A batch whose first text the
+// lane texts decline but a lane holds, such as "1e+10", goes to the short cascade whole.)
 constexpr std::size_t batch_texts = 9;
 
 // Whether each kind's text stage reads every text of the batch as `bits`; the kind that does not,

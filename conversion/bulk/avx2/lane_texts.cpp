@@ -19,6 +19,8 @@
 namespace conv::avx2 {
 namespace {
 
+using vector_texts::bytes_of;
+using vector_texts::each_lane;
 using vector_texts::GroupTaken;
 
 // The constants of the kernel, in memory and read through a pointer the compiler cannot see
@@ -44,17 +46,8 @@ struct TextConstants {
   __m256i two_52;
 };
 
-constexpr long long bytes_of(char byte) {
-  return static_cast<long long>(0x0101010101010101ULL * static_cast<unsigned char>(byte));
-}
-
 constexpr long long top_of(double power) {
   return static_cast<long long>(std::bit_cast<unsigned long long>(power) >> 32);
-}
-
-// Marked for AVX2 like the kernel, since a 256-bit value is what it returns.
-CONV_AVX2_TARGET constexpr __m256i each_lane(long long value) {
-  return __m256i{value, value, value, value};
 }
 
 alignas(32) constexpr TextConstants text_constants = {

@@ -17,7 +17,12 @@
 #include <cstdint>
 
 #include "conversion/bulk/batch.hpp"
+#include "conversion/bulk/vector/targets.hpp"
 #include "conversion/numeric/byte_order.hpp"
+
+#if CONV_BULK_X86_64
+#include <immintrin.h>
+#endif
 
 namespace conv::vector_texts {
 
@@ -42,6 +47,19 @@ inline constexpr long long lane_and_separator_bits_twice =
 inline constexpr long long pair_weights = 0x010A'010A'010A'010A;
 inline constexpr long long four_weights = 0x0001'0064'0001'0064;
 inline constexpr long long four_digits = 10000;
+
+// `byte` in each of the eight bytes of a 64-bit lane, for the kernels' constant tables.
+constexpr long long bytes_of(char byte) {
+  return static_cast<long long>(0x0101010101010101ULL * static_cast<unsigned char>(byte));
+}
+
+#if CONV_BULK_X86_64
+// `value` in each 64-bit lane of a 256-bit register. Marked for AVX2 like the kernels, since a
+// 256-bit value is what it returns.
+CONV_AVX2_TARGET constexpr __m256i each_lane(long long value) {
+  return __m256i{value, value, value, value};
+}
+#endif
 
 // Eight bytes at p, the first in the lowest byte, as a vector lane takes them.
 inline long long eight_bytes_at(const char* p) {

@@ -2,16 +2,17 @@
 // step, the first group of a longer batch before the white space check, whole groups straight from
 // the batch's ends, the last few with padded ends. From the first text a group declines, the rest
 // of the batch goes in wide groups of four (wide_width): a text the wide group declines too is
-// read by the short cascade in its place, and the batch goes on; only a text that the short
-// cascade declines ends the batch.
+// read by the short cascade in its place, and the batch goes on. Where the short cascade takes a
+// batch's texts for less (hands_to_short_cascade, mostly_declined), the stage stops and leaves
+// the rest of the batch to it (bulk_path.cpp).
 //
 // Promise: given a kernel whose read_group takes the texts of one group in order, up to the first
 // it declines and up to and with a zero, and whose read_wide_group gives each of its texts' values
 // as short_text_value (reading/short_text.hpp) does or marks it declined, read_lane_texts_in_groups
-// takes the batch's texts in order with short_text_value's values, up to the first that it
-// declines and up to and with a zero; it reads no end past ends[count - 1] and writes no value
-// past values[count - 1]. Always compiled into its caller, so that the kernel, built for the
-// caller's instructions, is compiled in too.
+// takes the batch's texts in order with short_text_value's values, and stops before a text it
+// leaves to the short cascade (one the cascade declines too among them) and after a zero; it
+// reads no end past ends[count - 1] and writes no value past values[count - 1]. Always compiled
+// into its caller, so that the kernel, built for the caller's instructions, is compiled in too.
 #pragma once
 
 #include <bit>
@@ -43,8 +44,8 @@ struct GroupTaken {
 
 inline constexpr std::size_t wide_width = 4;
 
-// What a wide group gave: a bit for each text declined (left to the short cascade, its value not
-// written) and for each zero taken.
+// What a wide group gave: a bit for each text declined (left to the short cascade; what its lane
+// wrote is not its value) and for each zero taken.
 struct WideGroup {
   unsigned declined;
   unsigned zeros;
@@ -157,7 +158,8 @@ struct Taken {
 };
 
 // The wide group from text j on, its ends padded, before the white space check: where the batch
-// goes on (or ends), or nothing when the group declined all of its texts.
+// goes on (or ends), or nothing when the group declined most of its texts (mostly_declined, the
+// padding lanes counted as declined).
 template <class Kernel>
 [[gnu::always_inline]] inline std::optional<Taken> read_first_wide_group(
     Kernel kernel, const char* begin, const std::uint32_t* ends, std::size_t count, float* values,

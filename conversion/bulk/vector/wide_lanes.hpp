@@ -12,9 +12,9 @@
 //
 // Byte compares sort each lane's bytes into classes, and in-lane prefix ORs mark the bytes after
 // the marker and from the point on; a lane of any byte out of place is declined. The digits of
-// the significand, the point squeezed out by moving the bytes before it up by one, are moved by
+// the significand, the point squeezed out by moving the digits after it down by one, are moved by
 // one in-lane shuffle until the last is the lane's top byte, and valued by multiply-add steps as
-// n < 10^16. With n <= 2^53 and q, the exponent less the digits after the point, in [-22, 22],
+// n < 10^16. With n < 2^52 and q, the exponent less the digits after the point, in [-22, 22],
 // n * 10^q is one binary64 product or quotient and the conversion to binary32 rounds it on: the
 // reader's two roundings (Clinger's fast path, reading/short_decimal.hpp). Every other text is
 // declined, and its lane left to the short cascade.
@@ -79,50 +79,44 @@ struct WideLaneConstants {
   __m256i two_52;  // as a double
 };
 
-constexpr long long bytes_of(int byte) {
-  return static_cast<long long>(0x0101010101010101ULL * static_cast<unsigned char>(byte));
-}
-
-// Marked like the kernel, since a 256-bit value is what they return.
-CONV_AVX2_TARGET constexpr __m256i every_lane(long long value) {
-  return __m256i{value, value, value, value};
-}
+// The low and high 64 bits of each 128-bit lane. Marked like the kernel, since a 256-bit value is
+// what it returns.
 CONV_AVX2_TARGET constexpr __m256i each_half(long long low, long long high) {
   return __m256i{low, high, low, high};
 }
 
 alignas(32) inline constexpr WideLaneConstants wide_lane_constants = {
-    every_lane(bytes_of('0')),
-    every_lane(bytes_of(9)),
-    every_lane(bytes_of('.')),
-    every_lane(bytes_of('-')),
-    every_lane(bytes_of('+')),
-    every_lane(bytes_of(0x20)),
-    every_lane(bytes_of('e')),
-    every_lane(bytes_of(0x20)),
-    every_lane(bytes_of(' ')),
-    every_lane(bytes_of('\t')),
-    every_lane(bytes_of('\r' - '\t')),
+    each_lane(bytes_of('0')),
+    each_lane(bytes_of(9)),
+    each_lane(bytes_of('.')),
+    each_lane(bytes_of('-')),
+    each_lane(bytes_of('+')),
+    each_lane(bytes_of(0x20)),
+    each_lane(bytes_of('e')),
+    each_lane(bytes_of(0x20)),
+    each_lane(bytes_of(' ')),
+    each_lane(bytes_of('\t')),
+    each_lane(bytes_of('\r' - '\t')),
     each_half(0x0706050403020100, 0x0F0E0D0C0B0A0908),
     each_half(static_cast<long long>(0xF7F6F5F4F3F2F1F0ULL),
               static_cast<long long>(0xFFFEFDFCFBFAF9F8ULL)),
-    every_lane(bytes_of(wide_text_bytes)),
+    each_lane(bytes_of(static_cast<char>(wide_text_bytes))),
     each_half(0xFF, 0),
-    every_lane(bytes_of(1)),
+    each_lane(bytes_of(1)),
     {0, 0, bytes_of(4), bytes_of(4)},
     {bytes_of(8), bytes_of(8), bytes_of(12), bytes_of(12)},
-    every_lane(pair_weights),
-    every_lane(four_weights),
-    every_lane(four_digits | four_digits << 32 | 0x0001'0000'0001'0000),
-    every_lane(100'000'000),
-    every_lane(bytes_of(32)),
-    every_lane(31),
+    each_lane(pair_weights),
+    each_lane(four_weights),
+    each_lane(four_digits | four_digits << 32 | 0x0001'0000'0001'0000),
+    each_lane(100'000'000),
+    each_lane(bytes_of(32)),
+    each_lane(31),
     each_half(0, 0x010A'0000'0000'0000),
-    every_lane(-1),
-    every_lane(2),
-    every_lane((1LL << 52) - 1),
-    every_lane(exact_binary64_power_limit),
-    every_lane(std::bit_cast<long long>(0x1p52)),
+    each_lane(-1),
+    each_lane(2),
+    each_lane((1LL << 52) - 1),
+    each_lane(exact_binary64_power_limit),
+    each_lane(std::bit_cast<long long>(0x1p52)),
 };
 
 // x | x << 8 | x << 16 | ... within each lane: every byte from the first set one on.
