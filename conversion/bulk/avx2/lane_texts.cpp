@@ -4,6 +4,7 @@
 // bytes below read as leading zeros; multiply-add steps give their value n < 10^8; one division
 // in binary64 by 10^k and a conversion give the value.
 #include "conversion/bulk/avx2/avx2.hpp"
+#include "conversion/bulk/avx2/wide_lanes.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 #if CONV_BULK_X86_64
@@ -14,7 +15,6 @@
 
 #include "conversion/bulk/vector/lane_texts.hpp"
 #include "conversion/bulk/vector/text_groups.hpp"
-#include "conversion/bulk/vector/wide_lanes.hpp"
 
 namespace conv::avx2 {
 namespace {
@@ -265,8 +265,11 @@ CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size
 struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
+  // CR LF and signed texts of nine to 16 bytes: the short cascade takes them for less than
+  // these wide lanes.
+  static constexpr bool leaves_first_step_texts = true;
   const TextConstants& constants;
-  const vector_texts::detail::WideLaneConstants& wide_constants;
+  const wide::WideLaneConstants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX2_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
@@ -277,7 +280,7 @@ struct FourTexts {
   CONV_AVX2_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
                                                            const std::uint32_t* ends,
                                                            float* out) const {
-    return vector_texts::read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
+    return read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
   }
   CONV_AVX2_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
     return avx2::no_other_control_bytes(bytes, size);
@@ -290,8 +293,8 @@ CONV_AVX2_TARGET std::size_t read_lane_texts(const char* begin, const std::uint3
                                              std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(
-      FourTexts{*constants, vector_texts::wide_lane_constants()}, begin, ends, count, values);
+  return vector_texts::read_lane_texts_in_groups(FourTexts{*constants, wide_lane_constants()},
+                                                 begin, ends, count, values);
 }
 
 }  // namespace conv::avx2

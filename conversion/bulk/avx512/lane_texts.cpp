@@ -7,6 +7,7 @@
 // give the value.
 #include "conversion/bulk/avx512/avx512.hpp"
 #include "conversion/bulk/avx512/masks.hpp"
+#include "conversion/bulk/avx512/wide_lanes.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 #if CONV_BULK_X86_64
@@ -17,7 +18,6 @@
 
 #include "conversion/bulk/vector/lane_texts.hpp"
 #include "conversion/bulk/vector/text_groups.hpp"
-#include "conversion/bulk/vector/wide_lanes.hpp"
 
 namespace conv::avx512 {
 namespace {
@@ -282,8 +282,11 @@ CONV_AVX512_TARGET inline bool no_other_control_bytes(const char* begin, std::si
 struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
+  // CR LF and signed texts of nine to 16 bytes: these wide lanes take them for less than the
+  // short cascade.
+  static constexpr bool leaves_first_step_texts = false;
   const TextConstants& constants;
-  const vector_texts::detail::WideLaneConstants& wide_constants;
+  const wide::Constants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX512_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
@@ -294,7 +297,7 @@ struct EightTexts {
   CONV_AVX512_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
                                                              const std::uint32_t* ends,
                                                              float* out) const {
-    return vector_texts::read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
+    return read_four_wide_texts<known_white_space>(wide_constants, begin, ends, out);
   }
   CONV_AVX512_TARGET bool no_other_control_bytes(const char* bytes, std::size_t size) const {
     return avx512::no_other_control_bytes(bytes, size);
@@ -307,8 +310,8 @@ CONV_AVX512_TARGET std::size_t read_lane_texts(const char* begin, const std::uin
                                                std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(
-      EightTexts{*constants, vector_texts::wide_lane_constants()}, begin, ends, count, values);
+  return vector_texts::read_lane_texts_in_groups(EightTexts{*constants, wide_lane_constants()},
+                                                 begin, ends, count, values);
 }
 
 }  // namespace conv::avx512

@@ -12,7 +12,9 @@
 namespace conv::avx512 {
 
 inline constexpr __mmask8 every_lane = 0xFF;          // eight 64-bit lanes
+inline constexpr __mmask16 every_dword = 0xFFFF;      // sixteen 32-bit places
 inline constexpr __mmask32 every_word = 0xFFFF'FFFF;  // thirty-two 16-bit words
+inline constexpr __mmask64 every_byte = ~0ULL;        // sixty-four bytes
 
 }  // namespace conv::avx512
 
