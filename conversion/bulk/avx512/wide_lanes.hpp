@@ -168,76 +168,55 @@ inline const wide::Constants& wide_lane_constants() {
   return *constants;
 }
 
-// Four texts: text i after begin + ends[i] and ending at begin + ends[i + 1]. Their values to
-// out[0] to out[3], but for those declined; returns the declined and the zeros.
-template <bool known_white_space>
-CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wide::Constants& c,
-                                                                       const char* begin,
-                                                                       const std::uint32_t* ends,
-                                                                       float* out) {
-  using wide::as_mask;
-  using wide::ByteMask;
-  using wide::load;
-  // Each length, end less end less the separator, in 32 bits (a padding lane's wraps), capped
-  // at 17 so that it fits a byte and still counts as too long.
-  const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
-  const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
-  const __m128i lengths = _mm_min_epu32(
-      _mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)), _mm_set1_epi32(17));
-  // Four texts longer than a lane (the long forms, or their padding) are declined at once.
-  const auto too_long = static_cast<unsigned>(
-      _mm_cmpgt_epu32_mask(lengths, _mm_set1_epi32(vector_texts::wide_text_bytes)));
-  if (too_long == 0xF) return {0xF, 0};
+namespace wide {
 
-  const auto text = [&](int t) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + ends[t] + 1));
-  };
-  const __m512i bytes = _mm512_maskz_inserti64x4(
-      every_lane, _mm512_castsi256_si512(_mm256_set_m128i(text(1), text(0))),
-      _mm256_set_m128i(text(3), text(2)), 1);
-  const __m512i length_bytes = _mm512_maskz_permutexvar_epi8(every_byte, load(c.length_bytes),
-                                                             _mm512_zextsi128_si512(lengths));
-  const __mmask64 in_text_mask = _mm512_cmpgt_epi8_mask(length_bytes, load(c.places));
+// A group's four texts as loaded and sorted into classes.
+struct Classes {
+  __m512i digits;        // each byte less '0'
+  __m512i length_bytes;  // each text's length (up to 17, for more) in every byte of its lane
+  unsigned too_long;     // a bit for each text longer than its lane
+  ByteMask in_text;
+  ByteMask digit;
+  ByteMask point;
+  ByteMask minus;
+  ByteMask sign;
+  ByteMask marker;
+  ByteMask separator;
+  ByteMask not_white;  // the bytes that are neither white space nor of 0x21 or more
+};
 
-  // The classes, each only in the text.
-  const __m512i digits = _mm512_sub_epi8(bytes, load(c.zero_chars));
-  const ByteMask in_text = _cvtmask64_u64(in_text_mask);
-  const ByteMask digit =
-      _cvtmask64_u64(_mm512_mask_cmplt_epu8_mask(in_text_mask, digits, load(c.ten)));
-  const ByteMask point =
-      _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text_mask, bytes, load(c.point_chars)));
-  const ByteMask minus =
-      _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text_mask, bytes, load(c.minus_chars)));
-  const ByteMask sign =
-      minus | _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text_mask, bytes, load(c.plus_chars)));
-  const ByteMask marker = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(
-      in_text_mask, _mm512_or_si512(bytes, load(c.lower_case)), load(c.marker_chars)));
-  const ByteMask separator =
-      _cvtmask64_u64(_mm512_mask_cmple_epu8_mask(in_text_mask, bytes, load(c.separator_top)));
+// The four texts' values and what is declined, for texts with an exponent among them or, without
+// `exponents`, with none (marker is zero): then q is -k, and the value a quotient.
+template <bool known_white_space, bool exponents>
+[[gnu::always_inline]] CONV_AVX512_TARGET inline vector_texts::WideGroup four_values(
+    const Constants& c, const Classes& classes, const char* begin, const std::uint32_t* ends,
+    float* out) {
+  const ByteMask in_text = classes.in_text;
+  const ByteMask digit = classes.digit;
+  const ByteMask point = classes.point;
+  const ByteMask minus = classes.minus;
+  const ByteMask sign = classes.sign;
+  const ByteMask marker = exponents ? classes.marker : 0;
+  const ByteMask separator = classes.separator;
+  const __m512i digits = classes.digits;
 
   // The form, as in the avx2 kind's wide lanes. The number's first byte follows the separators;
   // a sign may stand there and right after the marker. Past the marker, any byte but those
   // digits and that sign is out of place (a second marker, a point).
-  const ByteMask after_marker = wide::from_first(wide::next_bytes(marker));
-  const ByteMask from_point = wide::from_first(point);
-  const ByteMask first = (wide::next_bytes(separator) | wide::field_lows) & in_text & ~separator;
+  const ByteMask after_marker = exponents ? from_first(next_bytes(marker)) : 0;
+  const ByteMask from_point = from_first(point);
+  const ByteMask first = (next_bytes(separator) | field_lows) & in_text & ~separator;
   const ByteMask classed = digit | point | sign | marker | separator;
-  const ByteMask last = in_text & ~wide::previous_bytes(in_text);
+  const ByteMask last = in_text & ~previous_bytes(in_text);
   ByteMask out_of_place = (in_text & ~classed) | (marker & after_marker) |
-                          (point & (wide::next_bytes(from_point) | after_marker)) |
-                          (sign & ~(first | wide::next_bytes(marker))) |
+                          (point & (next_bytes(from_point) | after_marker)) |
+                          (sign & ~(first | next_bytes(marker))) |
                           // An exponent of no digit: the text ends with the marker, or with the
                           // sign after it.
-                          (last & (marker | (sign & wide::next_bytes(marker))));
-  if constexpr (!known_white_space) {
-    // Without the white space check, each separator in the text is looked at: white space (a
-    // blank, or 0x09 to 0x0D) or out of place.
-    const __mmask64 white =
-        _kor_mask64(_mm512_cmpeq_epi8_mask(bytes, load(c.blank_chars)),
-                    _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, load(c.tab_chars)),
-                                           load(c.white_space_span)));
-    out_of_place |= separator & ~_cvtmask64_u64(white);
-  }
+                          (last & (marker | (sign & next_bytes(marker))));
+  // Without the white space check, each separator in the text is looked at: white space (a
+  // blank, or 0x09 to 0x0D) or out of place.
+  if constexpr (!known_white_space) out_of_place |= separator & classes.not_white;
   const ByteMask significand_digits = digit & ~after_marker;
 
   // The significand's digits, the point squeezed out by moving the digits after it down by one
@@ -260,10 +239,14 @@ CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wid
   const ByteMask before_marker = in_text & ~(after_marker | marker | point);
   // m and k, the digits after the point.
   const __m512i places = lane_sums(before_marker, from_point & significand_digits);
-  // The significand's digits and the exponent's.
-  const __m512i digit_counts = lane_sums(significand_digits, after_marker & digit);
-  // A minus first, and one after the marker.
-  const __m512i minuses = lane_sums(minus & first, minus & wide::next_bytes(marker));
+  // The significand's digits and the exponent's; a minus first, and one after the marker.
+  // Without an exponent, the digits and the minus first in one sum.
+  const __m512i digit_counts =
+      lane_sums(significand_digits, exponents ? after_marker & digit : minus & first);
+  const __m512i minuses =
+      exponents ? lane_sums(minus & first, minus & next_bytes(marker)) : digit_counts;
+  const __mmask8 first_minus =
+      _mm512_test_epi64_mask(minuses, load(exponents ? c.field : c.fifth_bits));
   const __m512i m = _mm512_and_si512(places, load(c.field));
   const __m512i aligned = _mm512_shuffle_epi8(
       squeezed, _mm512_add_epi8(_mm512_shuffle_epi8(m, zero), load(c.places_less_16)));
@@ -277,20 +260,28 @@ CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wid
       _mm512_add_epi64(_mm512_maskz_mul_epu32(every_lane, eights, load(c.ten_to_eight)),
                        _mm512_maskz_srli_epi64(every_lane, eights, 32));
 
-  // The exponent's one or two digits end the text: moved to bytes 14 and 15, 10a + b, summed
-  // into the lane's second half only. From here on each text is its lane's second 64-bit half.
-  const __m512i exponent_values =
-      _mm512_shuffle_epi8(_mm512_maskz_mov_epi8(as_mask(after_marker & digit), digits),
-                          _mm512_add_epi8(length_bytes, load(c.places_less_16)));
-  const __m512i exponent =
-      _mm512_sad_epu8(_mm512_maddubs_epi16(exponent_values, load(c.exponent_weights)), zero);
-  // q = the exponent, with its sign, less k; and |q|.
-  const __mmask8 exponent_minus = _mm512_test_epi64_mask(minuses, load(c.fifth_bits));
-  const __m512i q =
-      _mm512_sub_epi64(_mm512_mask_sub_epi64(exponent, exponent_minus, zero, exponent),
-                       _mm512_maskz_srli_epi64(every_lane, places, 5));
-  const __mmask8 q_negative = _mm512_cmplt_epi64_mask(q, zero);
-  const __m512i magnitude = _mm512_maskz_abs_epi64(every_lane, q);
+  // |q| and its sign: without an exponent, k and q <= 0.
+  const __m512i k = _mm512_maskz_srli_epi64(every_lane, places, 5);
+  __m512i magnitude = k;
+  __mmask8 q_negative = every_lane;
+  __mmask8 beyond = 0;  // the texts whose exponent has more than two digits, or |q| > 22
+  if constexpr (exponents) {
+    // The exponent's one or two digits end the text: moved to bytes 14 and 15, 10a + b, summed
+    // into the lane's second half only. From here on each text is its lane's second 64-bit half.
+    const __m512i exponent_values =
+        _mm512_shuffle_epi8(_mm512_maskz_mov_epi8(as_mask(after_marker & digit), digits),
+                            _mm512_add_epi8(classes.length_bytes, load(c.places_less_16)));
+    const __m512i exponent =
+        _mm512_sad_epu8(_mm512_maddubs_epi16(exponent_values, load(c.exponent_weights)), zero);
+    // q = the exponent, with its sign, less k.
+    const __mmask8 exponent_minus = _mm512_test_epi64_mask(minuses, load(c.fifth_bits));
+    const __m512i q =
+        _mm512_sub_epi64(_mm512_mask_sub_epi64(exponent, exponent_minus, zero, exponent), k);
+    q_negative = _mm512_cmplt_epi64_mask(q, zero);
+    magnitude = _mm512_maskz_abs_epi64(every_lane, q);
+    beyond = _mm512_cmpge_epu64_mask(digit_counts, _mm512_set1_epi64(3 * 32)) |
+             _mm512_cmpgt_epu64_mask(magnitude, load(c.power_limit));
+  }
 
   // Declined: a byte out of place, no digit before the marker, more than two after it (a sum of
   // 3 * 32 or more), n of 2^52 or more (the conversion below takes n below it), |q| beyond the
@@ -299,23 +290,27 @@ CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wid
   const auto misplaced = static_cast<unsigned>(
       _mm512_test_epi64_mask(_mm512_movm_epi8(misplaced_bytes), _mm512_movm_epi8(misplaced_bytes)));
   const unsigned declined_halves =
-      ((misplaced | misplaced << 1) & 0xAA) | _pdep_u32(too_long, 0xAA) |
+      ((misplaced | misplaced << 1) & 0xAA) | _pdep_u32(classes.too_long, 0xAA) |
       static_cast<unsigned>(_mm512_testn_epi64_mask(digit_counts, load(c.field)) |
-                            _mm512_cmpge_epu64_mask(digit_counts, _mm512_set1_epi64(3 * 32)) |
-                            _mm512_cmpgt_epu64_mask(n, load(c.below_two_52)) |
-                            _mm512_cmpgt_epu64_mask(magnitude, load(c.power_limit)));
+                            _mm512_cmpgt_epu64_mask(n, load(c.below_two_52)) | beyond);
 
   // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52, both steps exact; then
   // one product or quotient by the exact power, as q's sign says, and the sign of a first minus.
   const __m512d two_52 = _mm512_castsi512_pd(load(c.two_52));
   const __m512d x = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(n, load(c.two_52))), two_52);
-  const __m512d power = _mm512_mask_permutexvar_pd(
-      _mm512_permutex2var_pd(_mm512_castsi512_pd(load(c.powers_0)), magnitude,
-                             _mm512_castsi512_pd(load(c.powers_8))),
-      _mm512_cmpge_epu64_mask(magnitude, _mm512_set1_epi64(16)), magnitude,
-      _mm512_castsi512_pd(load(c.powers_16)));
-  const __m512d value = _mm512_mask_div_pd(_mm512_mul_pd(x, power), q_negative, x, power);
-  const __mmask8 first_minus = _mm512_test_epi64_mask(minuses, load(c.field));
+  __m512d power = _mm512_permutex2var_pd(_mm512_castsi512_pd(load(c.powers_0)), magnitude,
+                                         _mm512_castsi512_pd(load(c.powers_8)));
+  __m512d value;
+  if constexpr (exponents) {
+    power =
+        _mm512_mask_permutexvar_pd(power, _mm512_cmpge_epu64_mask(magnitude, _mm512_set1_epi64(16)),
+                                   magnitude, _mm512_castsi512_pd(load(c.powers_16)));
+    value = _mm512_mask_div_pd(_mm512_mul_pd(x, power), q_negative, x, power);
+  } else {
+    // k <= 15: 10^k is among the first sixteen.
+    (void)q_negative;
+    value = _mm512_div_pd(x, power);
+  }
   const __m512i signed_value = _mm512_mask_xor_epi64(_mm512_castpd_si512(value), first_minus,
                                                      _mm512_castpd_si512(value), load(c.sign_bit));
   // Each text's value is its lane's second half.
@@ -331,6 +326,68 @@ CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wid
   }
   const unsigned zeros = _pext_u32(static_cast<unsigned>(_mm512_testn_epi64_mask(n, n)), 0xAA);
   return {declined, zeros & ~declined};
+}
+
+}  // namespace wide
+
+// Four texts: text i after begin + ends[i] and ending at begin + ends[i + 1]. Their values to
+// out[0] to out[3], but for those declined; returns the declined and the zeros.
+template <bool known_white_space>
+CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wide::Constants& c,
+                                                                       const char* begin,
+                                                                       const std::uint32_t* ends,
+                                                                       float* out) {
+  using wide::load;
+  // Each length, end less end less the separator, in 32 bits (a padding lane's wraps), capped
+  // at 17 so that it fits a byte and still counts as too long.
+  const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends));
+  const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + 1));
+  const __m128i lengths = _mm_min_epu32(
+      _mm_sub_epi32(_mm_sub_epi32(own, previous), _mm_set1_epi32(1)), _mm_set1_epi32(17));
+  // Four texts longer than a lane (the long forms, or their padding) are declined at once.
+  const auto too_long = static_cast<unsigned>(
+      _mm_cmpgt_epu32_mask(lengths, _mm_set1_epi32(vector_texts::wide_text_bytes)));
+  if (too_long == 0xF) return {0xF, 0};
+
+  const auto text = [&](int t) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + ends[t] + 1));
+  };
+  const __m512i bytes = _mm512_maskz_inserti64x4(
+      every_lane, _mm512_castsi256_si512(_mm256_set_m128i(text(1), text(0))),
+      _mm256_set_m128i(text(3), text(2)), 1);
+  const __m512i length_bytes = _mm512_maskz_permutexvar_epi8(every_byte, load(c.length_bytes),
+                                                             _mm512_zextsi128_si512(lengths));
+  const __mmask64 in_text = _mm512_cmpgt_epi8_mask(length_bytes, load(c.places));
+
+  // The classes, each only in the text.
+  const __m512i digits = _mm512_sub_epi8(bytes, load(c.zero_chars));
+  wide::Classes classes{
+      .digits = digits,
+      .length_bytes = length_bytes,
+      .too_long = too_long,
+      .in_text = _cvtmask64_u64(in_text),
+      .digit = _cvtmask64_u64(_mm512_mask_cmplt_epu8_mask(in_text, digits, load(c.ten))),
+      .point = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text, bytes, load(c.point_chars))),
+      .minus = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text, bytes, load(c.minus_chars))),
+      .sign = 0,
+      .marker = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(
+          in_text, _mm512_or_si512(bytes, load(c.lower_case)), load(c.marker_chars))),
+      .separator =
+          _cvtmask64_u64(_mm512_mask_cmple_epu8_mask(in_text, bytes, load(c.separator_top))),
+      .not_white = 0};
+  classes.sign = classes.minus |
+                 _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(in_text, bytes, load(c.plus_chars)));
+  if constexpr (!known_white_space) {
+    classes.not_white = ~_cvtmask64_u64(
+        _kor_mask64(_mm512_cmpeq_epi8_mask(bytes, load(c.blank_chars)),
+                    _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, load(c.tab_chars)),
+                                           load(c.white_space_span))));
+  }
+  // Most files write their numbers all with an exponent or all without one.
+  if (classes.marker == 0) {
+    return wide::four_values<known_white_space, false>(c, classes, begin, ends, out);
+  }
+  return wide::four_values<known_white_space, true>(c, classes, begin, ends, out);
 }
 
 }  // namespace conv::avx512
