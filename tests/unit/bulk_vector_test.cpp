@@ -208,25 +208,33 @@ std::vector<std::string> wide_text_shapes() {
 }
 
 // Every wide shape at every lane of a batch in wide groups (after the first text the lane texts
-// decline), among texts of 9 to 16 bytes, after a line feed, a CR LF and a blank.
+// decline), among texts of 9 to 16 bytes with exponents and among texts without one (so that a
+// group of either kind is met), after a line feed, a CR LF and a blank.
 TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
-  for (const std::string& shape : wide_text_shapes()) {
-    for (const std::string end : {"\n", "\r\n", " "}) {
-      for (std::size_t place = 0; place < 14; ++place) {
-        // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
-        std::string data = "5";
-        data += end;
-        data += "+4182.907";
-        data += end;
-        for (std::size_t i = 0; i < place; ++i) data += i % 2 == 0 ? "4182.907123" : "-1.5e-07";
-        data += end;
-        data += shape;
-        data += end;
-        for (std::size_t i = place + 1; i < 16; ++i) {
-          data += "2.379654e+02";
+  struct Neighbours {
+    const char* before[2];  // by turns
+    const char* after;
+  };
+  for (const Neighbours& neighbours : {Neighbours{{"4182.907123", "-1.5e-07"}, "2.379654e+02"},
+                                       Neighbours{{"4182.907123", "-1234.5678"}, "4182.90723"}}) {
+    for (const std::string& shape : wide_text_shapes()) {
+      for (const std::string end : {"\n", "\r\n", " "}) {
+        for (std::size_t place = 0; place < 14; ++place) {
+          // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
+          std::string data = "5";
           data += end;
+          data += "+4182.907";
+          data += end;
+          for (std::size_t i = 0; i < place; ++i) data += neighbours.before[i % 2];
+          data += end;
+          data += shape;
+          data += end;
+          for (std::size_t i = place + 1; i < 16; ++i) {
+            data += neighbours.after;
+            data += end;
+          }
+          expect_same_texts(data, GetParam());
         }
-        expect_same_texts(data, GetParam());
       }
     }
   }

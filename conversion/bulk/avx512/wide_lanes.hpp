@@ -219,14 +219,6 @@ template <bool known_white_space, bool exponents>
   if constexpr (!known_white_space) out_of_place |= separator & classes.not_white;
   const ByteMask significand_digits = digit & ~after_marker;
 
-  // The significand's digits, the point squeezed out by moving the digits after it down by one
-  // (no digit before the point takes a byte that one moved into): its last digit then lies m
-  // bytes into the text, for m the bytes before the marker (or the text's end) but the point,
-  // and byte j takes byte j + m - 16.
-  const __m512i squeezed = _mm512_mask_mov_epi8(
-      _mm512_bsrli_epi128(_mm512_maskz_mov_epi8(as_mask(significand_digits & from_point), digits),
-                          1),
-      as_mask(significand_digits & ~from_point), digits);
   // Counts and flags, by sums of each lane's bytes (in both of its halves): two fields a sum, the
   // second at weight 32, since a count of up to 16 bytes fits five bits.
   const __m512i zero = _mm512_setzero_si512();
@@ -236,20 +228,45 @@ template <bool known_white_space, bool exponents>
         _mm512_mask_add_epi8(low, as_mask(high_field), low, load(c.fifth_bits)), zero);
     return _mm512_add_epi64(halves, _mm512_maskz_shuffle_epi32(every_dword, halves, _MM_PERM_BADC));
   };
-  const ByteMask before_marker = in_text & ~(after_marker | marker | point);
-  // m and k, the digits after the point.
-  const __m512i places = lane_sums(before_marker, from_point & significand_digits);
-  // The significand's digits and the exponent's; a minus first, and one after the marker.
-  // Without an exponent, the digits and the minus first in one sum.
-  const __m512i digit_counts =
-      lane_sums(significand_digits, exponents ? after_marker & digit : minus & first);
-  const __m512i minuses =
-      exponents ? lane_sums(minus & first, minus & next_bytes(marker)) : digit_counts;
-  const __mmask8 first_minus =
-      _mm512_test_epi64_mask(minuses, load(exponents ? c.field : c.fifth_bits));
-  const __m512i m = _mm512_and_si512(places, load(c.field));
-  const __m512i aligned = _mm512_shuffle_epi8(
-      squeezed, _mm512_add_epi8(_mm512_shuffle_epi8(m, zero), load(c.places_less_16)));
+  // The significand's digits with the point squeezed out, moved by one in-lane shuffle until the
+  // last is the lane's top byte: byte j takes byte j + end - 16, for `end` where the last digit
+  // then lies.
+  const auto align = [&c](ByteMask moved, ByteMask kept, int by, __m512i digits_values,
+                          __m512i end_bytes) CONV_AVX512_TARGET {
+    const __m512i moved_values = _mm512_maskz_mov_epi8(as_mask(moved), digits_values);
+    const __m512i squeezed = _mm512_mask_mov_epi8(
+        by > 0 ? _mm512_bslli_epi128(moved_values, 1) : _mm512_bsrli_epi128(moved_values, 1),
+        as_mask(kept), digits_values);
+    return _mm512_shuffle_epi8(squeezed, _mm512_add_epi8(end_bytes, load(c.places_less_16)));
+  };
+  __m512i aligned;
+  __m512i places;        // m (with an exponent) and k, the digits after the point
+  __m512i digit_counts;  // the significand's digits, and the exponent's
+  __m512i minuses;       // a minus first, and one after the marker
+  if constexpr (exponents) {
+    // The digits after the point move down by one (none before it takes a byte that one moved
+    // into): the last then lies m bytes into the text, for m the bytes before the marker but the
+    // point.
+    places = lane_sums(in_text & ~(after_marker | marker | point), from_point & significand_digits);
+    digit_counts = lane_sums(significand_digits, after_marker & digit);
+    minuses = lane_sums(minus & first, minus & next_bytes(marker));
+    aligned = align(significand_digits & from_point, significand_digits & ~from_point, -1, digits,
+                    _mm512_shuffle_epi8(_mm512_and_si512(places, load(c.field)), zero));
+  } else {
+    // The significand ends the text: the digits before the point move up by one instead (none
+    // after it takes a byte that one moved into), so that the last stays at the text's last
+    // byte, and the length alone places them. The bytes before the point are none in a text
+    // without one: a point's from_point reaches its field's top bit.
+    const ByteMask with_point = from_point & field_tops;
+    const ByteMask before_point =
+        in_text & ~from_point & (with_point | (with_point - (with_point >> 15)));
+    places = lane_sums(significand_digits, from_point & significand_digits);
+    digit_counts = places;
+    minuses = lane_sums(minus & first, 0);
+    aligned = align(significand_digits & before_point, significand_digits & ~before_point, 1,
+                    digits, classes.length_bytes);
+  }
+  const __mmask8 first_minus = _mm512_test_epi64_mask(minuses, load(c.field));
 
   // n from the 16 digits: pairs, fours and eights as for the lane texts, then the two eights.
   const __m512i pairs = _mm512_maddubs_epi16(aligned, load(c.pair_weights));
@@ -333,10 +350,8 @@ template <bool known_white_space, bool exponents>
 // Four texts: text i after begin + ends[i] and ending at begin + ends[i + 1]. Their values to
 // out[0] to out[3], but for those declined; returns the declined and the zeros.
 template <bool known_white_space>
-CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wide::Constants& c,
-                                                                       const char* begin,
-                                                                       const std::uint32_t* ends,
-                                                                       float* out) {
+CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(
+    const wide::Constants& c, const char* begin, const std::uint32_t* ends, float* out) {
   using wide::load;
   // Each length, end less end less the separator, in 32 bits (a padding lane's wraps), capped
   // at 17 so that it fits a byte and still counts as too long.
