@@ -1,10 +1,11 @@
 // The avx512 kind's wide lanes (vector/wide_lanes.hpp): four wide texts in one 512-bit register,
 // a 128-bit lane each. Byte compares sort the bytes into masks, one bit a byte, each text's 16
-// bits a field of a 64-bit integer; the form is checked on those integers, four texts at once,
-// with the in-field steps below. Sums of bytes give the counts, the point is squeezed out and one
-// in-lane shuffle aligns the digits, multiply-add steps give n < 10^16, and one product or
-// quotient by the exact power of ten (two permutes of a table in registers) gives the value, as
-// in the avx2 kind's wide lanes, whose steps these are at twice the width.
+// bits a field of a 64-bit integer, and the form is checked on those integers, four texts at
+// once, with the in-field steps below. Sums of bytes give the counts; the point is squeezed out
+// and one in-lane shuffle aligns the digits; multiply-add steps give n < 10^16; one product or
+// quotient by the exact power of ten (two permutes of a table in registers) gives the value. A
+// group without an exponent takes a shorter way: the length alone aligns its digits, and its
+// values are quotients by 10^k.
 //
 // Promise: read_four_wide_texts gives, for each of its four texts, the value short_text_value
 // (reading/short_text.hpp) gives it, or declines it; it marks the declined texts and the zeros.
@@ -350,8 +351,10 @@ template <bool known_white_space, bool exponents>
 // Four texts: text i after begin + ends[i] and ending at begin + ends[i + 1]. Their values to
 // out[0] to out[3], but for those declined; returns the declined and the zeros.
 template <bool known_white_space>
-CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(
-    const wide::Constants& c, const char* begin, const std::uint32_t* ends, float* out) {
+CONV_AVX512_TARGET inline vector_texts::WideGroup read_four_wide_texts(const wide::Constants& c,
+                                                                       const char* begin,
+                                                                       const std::uint32_t* ends,
+                                                                       float* out) {
   using wide::load;
   // Each length, end less end less the separator, in 32 bits (a padding lane's wraps), capped
   // at 17 so that it fits a byte and still counts as too long.
