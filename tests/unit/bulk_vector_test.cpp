@@ -185,6 +185,8 @@ std::vector<std::string> wide_text_shapes() {
                            ".e5",
                            "1e5e5",
                            "1e5.",
+                           "1e2.",
+                           "1e1.5",
                            "1.5.5",
                            "1e+-5",
                            "-0e5",
@@ -221,9 +223,12 @@ TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
       for (const std::string end : {"\n", "\r\n", " "}) {
         for (std::size_t place = 0; place < 14; ++place) {
           // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
+          // The second text, of nine bytes or more, ends the lane texts; one the short cascade's
+          // first step takes (a sign before eight bytes) would take the batch from there on in
+          // a kind that leaves those to it.
           std::string data = "5";
           data += end;
-          data += "+4182.907";
+          data += "4182.907123";
           data += end;
           for (std::size_t i = 0; i < place; ++i) data += neighbours.before[i % 2];
           data += end;

@@ -66,6 +66,8 @@ struct WideLaneConstants {
   __m256i eight_weights;
   __m256i ten_to_eight;
   __m256i fifth_bits;        // 32 in every byte: a sum's second field
+  __m256i sixth_bits;        // 64 in every byte: a sum's third field
+  __m256i top_bytes;         // the shuffle that spreads each lane's top byte over it
   __m256i field;             // a sum's first field
   __m256i exponent_weights;  // 10 and 1 at each lane's bytes 14 and 15
   __m256i all_ones;
@@ -106,6 +108,8 @@ alignas(32) inline constexpr WideLaneConstants wide_lane_constants = {
     each_lane(four_digits | four_digits << 32 | 0x0001'0000'0001'0000),
     each_lane(100'000'000),
     each_lane(bytes_of(32)),
+    each_lane(bytes_of(64)),
+    each_lane(bytes_of(15)),
     each_lane(31),
     each_half(0, 0x010A'0000'0000'0000),
     each_lane(-1),
@@ -128,96 +132,133 @@ inline unsigned lane_bits(unsigned mask, unsigned t) {
   return (mask >> (16 * t)) & 0xFFFF;
 }
 
-// Two texts, the first after begin + ends[0] and ending at begin + ends[1], the second after that
-// and ending at begin + ends[2]; `lengths` holds each one's length (up to 17, for more) in every
-// byte of its lane. Their values to out[0] and out[1], but for those declined; returns the
-// declined and the zeros, a bit each a text.
-template <bool known_white_space>
-CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c, const char* begin,
-                                                      const std::uint32_t* ends, __m256i lengths,
-                                                      float* out) {
-  const char* const texts[2] = {begin + ends[0] + 1, begin + ends[1] + 1};
-  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(texts[1]),
-                                            reinterpret_cast<const __m128i*>(texts[0]));
-  const __m256i in_text = _mm256_cmpgt_epi8(lengths, c.places);
+// Two texts' bytes, sorted into classes: each class only in the text.
+struct Classes {
+  __m256i bytes;
+  __m256i in_text;
+  __m256i digits;  // each byte less '0'
+  __m256i digit;
+  __m256i point;
+  __m256i minus;
+  __m256i sign;
+  __m256i marker;
+  __m256i separator;
+};
 
-  // The classes, each only in the text.
-  const __m256i digits = _mm256_sub_epi8(bytes, c.zero_chars);
-  const __m256i digit =
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(digits, c.nines), digits), in_text);
-  const __m256i point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.point_chars), in_text);
-  const __m256i minus = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.minus_chars), in_text);
-  const __m256i sign =
-      _mm256_or_si256(minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.plus_chars), in_text));
-  const __m256i marker = _mm256_and_si256(
-      _mm256_cmpeq_epi8(_mm256_or_si256(bytes, c.lower_case), c.marker_chars), in_text);
-  const __m256i separator = _mm256_and_si256(
-      _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, c.separator_top), c.separator_top), in_text);
+// The two texts' values and what is declined, for texts with an exponent among them or, without
+// `exponents`, with none (marker is zero): then q is -k, and the value a quotient.
+template <bool known_white_space, bool exponents>
+[[gnu::always_inline]] CONV_AVX2_TARGET inline WideGroup two_values(const WideLaneConstants& c,
+                                                                    const Classes& classes,
+                                                                    const char* begin,
+                                                                    const std::uint32_t* ends,
+                                                                    __m256i lengths, float* out) {
+  const __m256i in_text = classes.in_text;
+  const __m256i digit = classes.digit;
+  const __m256i point = classes.point;
+  const __m256i minus = classes.minus;
+  const __m256i sign = classes.sign;
+  const __m256i separator = classes.separator;
+  const __m256i digits = classes.digits;
+  const __m256i zero = _mm256_setzero_si256();
 
   // The form. The number's first byte follows the separators; a sign may stand there and right
   // after the marker. Past the marker, any byte but those digits and that sign is out of place (a
   // second marker, a point), so the exponent is the sign and its digits.
-  const __m256i after_marker = from_first(_mm256_slli_si256(marker, 1));
   const __m256i from_point = from_first(point);
   const __m256i first = _mm256_andnot_si256(
       separator,
       _mm256_and_si256(_mm256_or_si256(_mm256_slli_si256(separator, 1), c.first_bytes), in_text));
-  const __m256i classed = _mm256_or_si256(
-      _mm256_or_si256(digit, point), _mm256_or_si256(sign, _mm256_or_si256(marker, separator)));
+  const __m256i classed =
+      _mm256_or_si256(_mm256_or_si256(digit, point),
+                      _mm256_or_si256(sign, _mm256_or_si256(classes.marker, separator)));
   __m256i out_of_place = _mm256_or_si256(
-      _mm256_or_si256(_mm256_andnot_si256(classed, in_text),
-                      _mm256_and_si256(marker, after_marker)),
-      _mm256_or_si256(
-          _mm256_and_si256(point, _mm256_or_si256(_mm256_slli_si256(from_point, 1), after_marker)),
-          _mm256_andnot_si256(_mm256_or_si256(first, _mm256_slli_si256(marker, 1)), sign)));
-  out_of_place = _mm256_or_si256(out_of_place, _mm256_cmpgt_epi8(lengths, c.longest));
-  // An exponent of no digit: the text ends with the marker, or with the sign after it.
-  const __m256i last = _mm256_andnot_si256(_mm256_srli_si256(in_text, 1), in_text);
-  out_of_place = _mm256_or_si256(
-      out_of_place,
-      _mm256_and_si256(
-          last, _mm256_or_si256(marker, _mm256_and_si256(sign, _mm256_slli_si256(marker, 1)))));
+      _mm256_or_si256(_mm256_andnot_si256(classed, in_text), _mm256_cmpgt_epi8(lengths, c.longest)),
+      _mm256_and_si256(point, _mm256_slli_si256(from_point, 1)));
+  __m256i after_marker = zero;
+  if constexpr (exponents) {
+    const __m256i marker = classes.marker;
+    const __m256i after = _mm256_slli_si256(marker, 1);
+    after_marker = from_first(after);
+    // An exponent of no digit: the text ends with the marker, or with the sign after it.
+    const __m256i last = _mm256_andnot_si256(_mm256_srli_si256(in_text, 1), in_text);
+    out_of_place = _mm256_or_si256(
+        out_of_place,
+        _mm256_or_si256(
+            _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(first, after), sign),
+                            _mm256_and_si256(_mm256_or_si256(marker, point), after_marker)),
+            _mm256_and_si256(last, _mm256_or_si256(marker, _mm256_and_si256(sign, after)))));
+  } else {
+    out_of_place = _mm256_or_si256(out_of_place, _mm256_andnot_si256(first, sign));
+  }
   if constexpr (!known_white_space) {
     // Without the white space check, each separator in the text is looked at: white space (a
     // blank, or 0x09 to 0x0D) or out of place.
-    const __m256i past_tab = _mm256_sub_epi8(bytes, c.tab_chars);
+    const __m256i past_tab = _mm256_sub_epi8(classes.bytes, c.tab_chars);
     const __m256i white =
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, c.blank_chars),
+        _mm256_or_si256(_mm256_cmpeq_epi8(classes.bytes, c.blank_chars),
                         _mm256_cmpeq_epi8(_mm256_min_epu8(past_tab, c.white_space_span), past_tab));
     out_of_place = _mm256_or_si256(out_of_place, _mm256_andnot_si256(white, separator));
   }
   const __m256i significand_digits = _mm256_andnot_si256(after_marker, digit);
-
-  // The significand's digits, the point squeezed out by moving the digits after it down by one:
-  // its last digit then lies m bytes into the text, for m the bytes before the marker (or the
-  // text's end) but the point, and byte j takes byte j + m - 16.
   const __m256i values = _mm256_and_si256(digits, significand_digits);
-  const __m256i squeezed =
-      _mm256_or_si256(_mm256_srli_si256(_mm256_and_si256(from_point, values), 1),
-                      _mm256_andnot_si256(from_point, values));
-  // Counts and flags, by sums of each lane's bytes (in both of its halves): two fields a sum, the
-  // second at weight 32, since a count of up to 16 bytes fits five bits.
-  const __m256i zero = _mm256_setzero_si256();
-  const auto lane_sums = [&c, zero](__m256i low_field, __m256i high_field) CONV_AVX2_TARGET {
-    const __m256i halves =
-        _mm256_sad_epu8(_mm256_or_si256(_mm256_and_si256(low_field, c.low_bits),
-                                        _mm256_and_si256(high_field, c.fifth_bits)),
-                        zero);
+
+  // Counts and flags, by sums of each lane's bytes (in both of its halves), a field for each:
+  // a count of up to 16 bytes fits five bits.
+  const auto lane_sum = [zero](__m256i weighted) CONV_AVX2_TARGET {
+    const __m256i halves = _mm256_sad_epu8(weighted, zero);
     return _mm256_add_epi64(halves, _mm256_shuffle_epi32(halves, 0x4E));
   };
-  const __m256i before_marker =
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(after_marker, marker), point), in_text);
-  const __m256i exponent_digits = _mm256_and_si256(after_marker, digit);
-  // m and k, the digits after the point.
-  const __m256i places = lane_sums(before_marker, _mm256_and_si256(from_point, significand_digits));
-  // The significand's digits and the exponent's.
-  const __m256i digit_counts = lane_sums(significand_digits, exponent_digits);
-  // A minus first, and one after the marker.
-  const __m256i minuses = lane_sums(_mm256_and_si256(minus, first),
-                                    _mm256_and_si256(minus, _mm256_slli_si256(marker, 1)));
-  const __m256i m = _mm256_and_si256(places, c.field);
-  const __m256i index = _mm256_add_epi8(_mm256_shuffle_epi8(m, zero), c.places_less_16);
-  const __m256i aligned = _mm256_shuffle_epi8(squeezed, index);
+  const auto lane_sums = [&c, &lane_sum](__m256i low_field, __m256i high_field) CONV_AVX2_TARGET {
+    return lane_sum(_mm256_or_si256(_mm256_and_si256(low_field, c.low_bits),
+                                    _mm256_and_si256(high_field, c.fifth_bits)));
+  };
+  // The significand's digits with the point squeezed out, moved by one in-lane shuffle until the
+  // last is the lane's top byte (byte j takes byte j + end - 16, for `end` where the last digit
+  // then lies); the digits after the point, k; the significand's digits, and a minus first.
+  __m256i aligned;
+  __m256i k;
+  __m256i digit_counts;  // the significand's digits, and the exponent's
+  __m256i minuses;       // a minus first, and one after the marker
+  if constexpr (exponents) {
+    // The digits after the point move down by one (none before it takes a byte that one moved
+    // into): the last then lies m bytes into the text, for m the bytes before the marker but the
+    // point.
+    const __m256i squeezed =
+        _mm256_or_si256(_mm256_srli_si256(_mm256_and_si256(from_point, values), 1),
+                        _mm256_andnot_si256(from_point, values));
+    const __m256i places = lane_sums(
+        _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(after_marker, classes.marker), point),
+                            in_text),
+        _mm256_and_si256(from_point, significand_digits));
+    digit_counts = lane_sums(significand_digits, _mm256_and_si256(after_marker, digit));
+    minuses = lane_sums(_mm256_and_si256(minus, first),
+                        _mm256_and_si256(minus, _mm256_slli_si256(classes.marker, 1)));
+    k = _mm256_srli_epi64(places, 5);
+    aligned = _mm256_shuffle_epi8(
+        squeezed, _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_and_si256(places, c.field), zero),
+                                  c.places_less_16));
+  } else {
+    // The significand ends the text: the digits before the point move up by one instead (none
+    // after it takes a byte that one moved into), so that the last stays at the text's last
+    // byte, and the length alone places them. The bytes before the point are none in a text
+    // without one: a point's from_point reaches its lane's top byte.
+    const __m256i before_point = _mm256_andnot_si256(
+        from_point, _mm256_and_si256(in_text, _mm256_shuffle_epi8(from_point, c.top_bytes)));
+    const __m256i squeezed =
+        _mm256_or_si256(_mm256_slli_si256(_mm256_and_si256(before_point, values), 1),
+                        _mm256_andnot_si256(before_point, values));
+    // One sum of three fields: the digits at weight 1, a minus first at 32, the digits after the
+    // point at 64 (k below 16; 16 + 32 < 64).
+    const __m256i counts = lane_sum(_mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(significand_digits, c.low_bits),
+                        _mm256_and_si256(_mm256_and_si256(minus, first), c.fifth_bits)),
+        _mm256_and_si256(_mm256_and_si256(from_point, significand_digits), c.sixth_bits)));
+    digit_counts = _mm256_and_si256(counts, c.field);
+    minuses = _mm256_srli_epi64(_mm256_and_si256(counts, c.fifth_bits), 5);
+    k = _mm256_srli_epi64(counts, 6);
+    aligned = _mm256_shuffle_epi8(squeezed, _mm256_add_epi8(lengths, c.places_less_16));
+  }
 
   // n from the 16 digits: pairs, fours and eights as for the lane texts, then the two eights.
   const __m256i pairs = _mm256_maddubs_epi16(aligned, c.pair_weights);
@@ -226,41 +267,54 @@ CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c
   const __m256i n =
       _mm256_add_epi64(_mm256_mul_epu32(eights, c.ten_to_eight), _mm256_srli_epi64(eights, 32));
 
-  // The exponent's one or two digits end the text: moved to bytes 14 and 15, 10a + b.
-  const __m256i exponent_values = _mm256_shuffle_epi8(_mm256_and_si256(digits, exponent_digits),
-                                                      _mm256_add_epi8(lengths, c.places_less_16));
-  const __m256i exponent_halves =
-      _mm256_sad_epu8(_mm256_maddubs_epi16(exponent_values, c.exponent_weights), zero);
-  const __m256i exponent =
-      _mm256_add_epi64(exponent_halves, _mm256_shuffle_epi32(exponent_halves, 0x4E));
-  // q = the exponent, with its sign, less k; and |q|.
-  const __m256i exponent_minus = _mm256_sub_epi64(zero, _mm256_srli_epi64(minuses, 5));
-  const __m256i q =
-      _mm256_sub_epi64(_mm256_sub_epi64(_mm256_xor_si256(exponent, exponent_minus), exponent_minus),
-                       _mm256_srli_epi64(places, 5));
-  const __m256i q_negative = _mm256_cmpgt_epi64(zero, q);
-  const __m256i magnitude = _mm256_sub_epi64(_mm256_xor_si256(q, q_negative), q_negative);
-
-  // Declined: a byte out of place, no digit before the marker, more than two after it, n of 2^52
-  // or more (the conversion below takes n below it), |q| beyond the exact powers.
+  // Declined: a byte out of place, no digit before the marker, n of 2^52 or more (the conversion
+  // below takes n below it); with an exponent, more than two digits after the marker and |q|
+  // beyond the exact powers.
   const __m256i misplaced = _mm256_or_si256(out_of_place, _mm256_shuffle_epi32(out_of_place, 0x4E));
   __m256i declined = _mm256_or_si256(
-      _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi64(misplaced, zero), c.all_ones),
-                      _mm256_cmpeq_epi64(_mm256_and_si256(digit_counts, c.field), zero)),
-      _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_srli_epi64(digit_counts, 5), c.two),
-                      _mm256_or_si256(_mm256_cmpgt_epi64(n, c.below_two_52),
-                                      _mm256_cmpgt_epi64(magnitude, c.power_limit))));
+      _mm256_xor_si256(_mm256_cmpeq_epi64(misplaced, zero), c.all_ones),
+      _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_and_si256(digit_counts, c.field), zero),
+                      _mm256_cmpgt_epi64(n, c.below_two_52)));
+  __m256i magnitude = k;
+  __m256i q_negative = c.all_ones;
+  if constexpr (exponents) {
+    // The exponent's one or two digits end the text: moved to bytes 14 and 15, 10a + b.
+    const __m256i exponent_values =
+        _mm256_shuffle_epi8(_mm256_and_si256(digits, _mm256_and_si256(after_marker, digit)),
+                            _mm256_add_epi8(lengths, c.places_less_16));
+    const __m256i exponent_halves =
+        _mm256_sad_epu8(_mm256_maddubs_epi16(exponent_values, c.exponent_weights), zero);
+    const __m256i exponent =
+        _mm256_add_epi64(exponent_halves, _mm256_shuffle_epi32(exponent_halves, 0x4E));
+    // q = the exponent, with its sign, less k; and |q|.
+    const __m256i exponent_minus = _mm256_sub_epi64(zero, _mm256_srli_epi64(minuses, 5));
+    const __m256i q = _mm256_sub_epi64(
+        _mm256_sub_epi64(_mm256_xor_si256(exponent, exponent_minus), exponent_minus), k);
+    q_negative = _mm256_cmpgt_epi64(zero, q);
+    magnitude = _mm256_sub_epi64(_mm256_xor_si256(q, q_negative), q_negative);
+    declined = _mm256_or_si256(
+        declined, _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_srli_epi64(digit_counts, 5), c.two),
+                                  _mm256_cmpgt_epi64(magnitude, c.power_limit)));
+    minuses = _mm256_and_si256(minuses, c.field);
+  }
 
   // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52, both steps exact; then
-  // one product or quotient by the exact power, as q's sign says, and the sign of a first minus.
+  // one product or quotient by the exact power, as q's sign says (without an exponent, k <= 15
+  // and a quotient), and the sign of a first minus.
   const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(n, c.two_52)),
                                   _mm256_castsi256_pd(c.two_52));
   const __m256d power = _mm256_i64gather_pd(exact_binary64_powers_of_ten.data(),
                                             _mm256_andnot_si256(declined, magnitude), 8);
-  const __m256d value = _mm256_blendv_pd(_mm256_mul_pd(x, power), _mm256_div_pd(x, power),
-                                         _mm256_castsi256_pd(q_negative));
-  const __m256d signed_value = _mm256_xor_pd(
-      value, _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_and_si256(minuses, c.field), 63)));
+  __m256d value;
+  if constexpr (exponents) {
+    value = _mm256_blendv_pd(_mm256_mul_pd(x, power), _mm256_div_pd(x, power),
+                             _mm256_castsi256_pd(q_negative));
+  } else {
+    (void)q_negative;
+    value = _mm256_div_pd(x, power);
+  }
+  const __m256d signed_value =
+      _mm256_xor_pd(value, _mm256_castsi256_pd(_mm256_slli_epi64(minuses, 63)));
   // Each value is in both halves of its lane: the first half's of each.
   const __m128 floats = _mm256_cvtpd_ps(signed_value);
   _mm_store_sd(reinterpret_cast<double*>(out),
@@ -277,6 +331,41 @@ CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c
     }
   }
   return {declined_lanes, lanes_of(_mm256_cmpeq_epi64(n, zero)) & ~declined_lanes};
+}
+
+// Two texts, the first after begin + ends[0] and ending at begin + ends[1], the second after that
+// and ending at begin + ends[2]; `lengths` holds each one's length (up to 17, for more) in every
+// byte of its lane. Their values to out[0] and out[1], but for those declined; returns the
+// declined and the zeros, a bit each a text.
+template <bool known_white_space>
+CONV_AVX2_TARGET inline WideGroup read_two_wide_texts(const WideLaneConstants& c, const char* begin,
+                                                      const std::uint32_t* ends, __m256i lengths,
+                                                      float* out) {
+  const char* const texts[2] = {begin + ends[0] + 1, begin + ends[1] + 1};
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(texts[1]),
+                                            reinterpret_cast<const __m128i*>(texts[0]));
+  const __m256i in_text = _mm256_cmpgt_epi8(lengths, c.places);
+  const __m256i digits = _mm256_sub_epi8(bytes, c.zero_chars);
+  const __m256i minus = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.minus_chars), in_text);
+  const Classes classes{
+      .bytes = bytes,
+      .in_text = in_text,
+      .digits = digits,
+      .digit =
+          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(digits, c.nines), digits), in_text),
+      .point = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.point_chars), in_text),
+      .minus = minus,
+      .sign =
+          _mm256_or_si256(minus, _mm256_and_si256(_mm256_cmpeq_epi8(bytes, c.plus_chars), in_text)),
+      .marker = _mm256_and_si256(
+          _mm256_cmpeq_epi8(_mm256_or_si256(bytes, c.lower_case), c.marker_chars), in_text),
+      .separator = _mm256_and_si256(
+          _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, c.separator_top), c.separator_top), in_text)};
+  // Most files write their numbers all with an exponent or all without one.
+  if (_mm256_testz_si256(classes.marker, classes.marker) != 0) {
+    return two_values<known_white_space, false>(c, classes, begin, ends, lengths, out);
+  }
+  return two_values<known_white_space, true>(c, classes, begin, ends, lengths, out);
 }
 
 }  // namespace wide

@@ -97,6 +97,7 @@ struct Constants {
   Halves length_bytes;      // the permutation that spreads text t's 32-bit length over lane t
   Halves ones;              // 1 in every byte
   Halves fifth_bits;        // 32 in every byte: a sum's second field
+  Halves sixth_bits;        // 64 in every byte: a sum's third field
   Halves field;             // a sum's first field
   Halves pair_weights;
   Halves four_weights;
@@ -137,6 +138,7 @@ inline constexpr Constants constants = {
       length_spread(2), length_spread(3), length_spread(3)}},
     each_half(bytes_of(1)),
     each_half(bytes_of(32)),
+    each_half(bytes_of(64)),
     each_half(31),
     each_half(vector_texts::pair_weights),
     each_half(vector_texts::four_weights),
@@ -241,16 +243,20 @@ template <bool known_white_space, bool exponents>
     return _mm512_shuffle_epi8(squeezed, _mm512_add_epi8(end_bytes, load(c.places_less_16)));
   };
   __m512i aligned;
-  __m512i places;        // m (with an exponent) and k, the digits after the point
-  __m512i digit_counts;  // the significand's digits, and the exponent's
-  __m512i minuses;       // a minus first, and one after the marker
+  __m512i k;               // the digits after the point
+  __m512i digit_counts;    // the significand's digits, and the exponent's
+  __m512i minuses = zero;  // with an exponent: a minus first, and one after the marker
+  __mmask8 first_minus;
   if constexpr (exponents) {
     // The digits after the point move down by one (none before it takes a byte that one moved
     // into): the last then lies m bytes into the text, for m the bytes before the marker but the
     // point.
-    places = lane_sums(in_text & ~(after_marker | marker | point), from_point & significand_digits);
+    const __m512i places =
+        lane_sums(in_text & ~(after_marker | marker | point), from_point & significand_digits);
     digit_counts = lane_sums(significand_digits, after_marker & digit);
     minuses = lane_sums(minus & first, minus & next_bytes(marker));
+    k = _mm512_maskz_srli_epi64(every_lane, places, 5);
+    first_minus = _mm512_test_epi64_mask(minuses, load(c.field));
     aligned = align(significand_digits & from_point, significand_digits & ~from_point, -1, digits,
                     _mm512_shuffle_epi8(_mm512_and_si512(places, load(c.field)), zero));
   } else {
@@ -261,13 +267,22 @@ template <bool known_white_space, bool exponents>
     const ByteMask with_point = from_point & field_tops;
     const ByteMask before_point =
         in_text & ~from_point & (with_point | (with_point - (with_point >> 15)));
-    places = lane_sums(significand_digits, from_point & significand_digits);
-    digit_counts = places;
-    minuses = lane_sums(minus & first, 0);
+    // One sum of three fields: the digits at weight 1, a minus first at 32, the digits after the
+    // point at 64 (k below 16; 16 + 32 < 64).
+    const __m512i low = _mm512_maskz_mov_epi8(as_mask(significand_digits), load(c.ones));
+    const __m512i with_minus =
+        _mm512_mask_add_epi8(low, as_mask(minus & first), low, load(c.fifth_bits));
+    const __m512i halves =
+        _mm512_sad_epu8(_mm512_mask_add_epi8(with_minus, as_mask(from_point & significand_digits),
+                                             with_minus, load(c.sixth_bits)),
+                        zero);
+    digit_counts =
+        _mm512_add_epi64(halves, _mm512_maskz_shuffle_epi32(every_dword, halves, _MM_PERM_BADC));
+    k = _mm512_maskz_srli_epi64(every_lane, digit_counts, 6);
+    first_minus = _mm512_test_epi64_mask(digit_counts, load(c.fifth_bits));
     aligned = align(significand_digits & before_point, significand_digits & ~before_point, 1,
                     digits, classes.length_bytes);
   }
-  const __mmask8 first_minus = _mm512_test_epi64_mask(minuses, load(c.field));
 
   // n from the 16 digits: pairs, fours and eights as for the lane texts, then the two eights.
   const __m512i pairs = _mm512_maddubs_epi16(aligned, load(c.pair_weights));
@@ -279,7 +294,6 @@ template <bool known_white_space, bool exponents>
                        _mm512_maskz_srli_epi64(every_lane, eights, 32));
 
   // |q| and its sign: without an exponent, k and q <= 0.
-  const __m512i k = _mm512_maskz_srli_epi64(every_lane, places, 5);
   __m512i magnitude = k;
   __mmask8 q_negative = every_lane;
   __mmask8 beyond = 0;  // the texts whose exponent has more than two digits, or |q| > 22
