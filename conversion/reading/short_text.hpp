@@ -104,15 +104,6 @@ inline const char* skip_white_space(const char* p) {
   return p;
 }
 
-// Whether the text that ends at `end`, after white space from `from` on, is one the cascade's
-// first step takes: the cheapest way to its value there is, for a vector kind, the cascade itself.
-inline bool first_step_text(const char* from, const char* end) {
-  const char* p = skip_white_space(from);
-  if (is_sign(*p)) ++p;
-  const FirstDigits first = first_digits(p);
-  return in_first_step(first) && first.end == end;
-}
-
 // The bulk path's second stage: the value of the text that ends at `end`, where white space from
 // `from` on comes first (the bytes between the previous text and this one), when the general
 // reader, reading from `from`, would take exactly that text as a number. Nothing otherwise: the

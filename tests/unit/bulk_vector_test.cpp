@@ -223,9 +223,7 @@ TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
       for (const std::string end : {"\n", "\r\n", " "}) {
         for (std::size_t place = 0; place < 14; ++place) {
           // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
-          // The second text, of nine bytes or more, ends the lane texts; one the short cascade's
-          // first step takes (a sign before eight bytes) would take the batch from there on in
-          // a kind that leaves those to it.
+          // The second text, of nine bytes or more, ends the lane texts.
           std::string data = "5";
           data += end;
           data += "4182.907123";

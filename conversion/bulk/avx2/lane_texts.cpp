@@ -265,9 +265,6 @@ CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size
 struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
-  // CR LF and signed texts of nine to 16 bytes: the short cascade takes them for less than
-  // these wide lanes.
-  static constexpr bool leaves_first_step_texts = true;
   const TextConstants& constants;
   const wide::WideLaneConstants& wide_constants;
 

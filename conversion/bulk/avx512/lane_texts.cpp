@@ -282,9 +282,6 @@ CONV_AVX512_TARGET inline bool no_other_control_bytes(const char* begin, std::si
 struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
-  // CR LF and signed texts of nine to 16 bytes: these wide lanes take them for less than the
-  // short cascade.
-  static constexpr bool leaves_first_step_texts = false;
   const TextConstants& constants;
   const wide::Constants& wide_constants;
 

@@ -40,9 +40,7 @@ struct GroupTaken {
 // - read_wide_group<known_white_space>(begin, group_ends, out): the same for wide_width texts,
 //   each taken or declined on its own (WideGroup: the declined texts and the zeros);
 // - no_other_control_bytes(begin, size), for size >= Kernel::check_bytes: whether no byte in
-//   [begin, begin + size) is a control byte other than white space;
-// - leaves_first_step_texts: whether a batch whose texts the cascade's first step takes goes to
-//   the cascade rather than to wide groups (hands_to_short_cascade).
+//   [begin, begin + size) is a control byte other than white space.
 
 inline constexpr std::size_t wide_width = 4;
 
@@ -180,18 +178,13 @@ template <class Kernel>
 
 // Whether the batch from text j on, which a group of lane texts declined, is one for the short
 // cascade rather than for wide groups: when text j fits a lane (it was declined for its form: an
-// exponent, a second separator byte), when it is longer than a wide lane (the long forms), or,
-// for a kernel whose wide groups take them for more (Kernel::leaves_first_step_texts), when the
-// cascade's first step takes it (a sign and eight bytes, a CR LF before up to seven digits).
-// Such batches the cascade takes for less: wide groups of them were measured slower (the mixed
-// exponents, whose wide groups mostly decline; with 256-bit wide lanes, CR LF and signed texts),
-// or only decline.
-template <class Kernel>
-inline bool hands_to_short_cascade(const char* begin, const std::uint32_t* ends, std::size_t j) {
+// exponent, a second separator byte) or is longer than a wide lane (the long forms). Such batches
+// the cascade takes for less: wide groups of them were measured slower (the mixed exponents, whose
+// wide groups mostly decline), or only decline.
+inline bool hands_to_short_cascade(const std::uint32_t* ends, std::size_t j) {
   const std::uint32_t separator = j == 0 ? 0 : ends[j - 1];
   const std::uint32_t length = ends[j] - separator - 1;
-  if (length <= 8 || length > 16) return true;
-  return Kernel::leaves_first_step_texts && first_step_text(begin + separator, begin + ends[j]);
+  return length <= 8 || length > 16;
 }
 
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
@@ -232,7 +225,7 @@ template <bool known_white_space, class Kernel>
       i += group.taken < count - i ? group.taken : count - i;
       if (i == count) return i;
     }
-    if (zero_taken(values, i) || hands_to_short_cascade<Kernel>(begin, ends, i)) return i;
+    if (zero_taken(values, i) || hands_to_short_cascade(ends, i)) return i;
   }
   return read_wide_groups<known_white_space>(kernel, begin, ends, count, values, i);
 }
@@ -256,7 +249,7 @@ template <class Kernel>
     i = width;
     if (group.stops) {
       if (detail::zero_taken(values, group.taken) ||
-          detail::hands_to_short_cascade<Kernel>(begin, ends, group.taken)) {
+          detail::hands_to_short_cascade(ends, group.taken)) {
         return group.taken;
       }
       // The text it declined and the three after it in a wide group, before the white space
