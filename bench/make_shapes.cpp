@@ -1,120 +1,17 @@
-// Writes N numbers of one shape, then a 0 line: the shapes real files have, for the bulk
-// benchmark's table (bench/bulk.sh --shapes). None of them reads as zero, so that no run ends
-// early; the same shape, N and seed give the same bytes on every platform.
+// Writes N numbers of one shape (shapes.hpp), then a 0 line, for the bulk benchmark's table
+// (bench/bulk.sh --shapes).
 //
 // usage: make_shapes SHAPE N [SEED]; make_shapes --list names the shapes and an example of each.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <random>
 #include <string>
 
-namespace {
+#include "bench/shapes.hpp"
 
-using Random = std::mt19937_64;
-
-// A value in [1, 10000), from 53 random bits, as computed lengths in such files are.
-double length(Random& random) {
-  return 1.0 + static_cast<double>(random() >> 11) * 0x1p-53 * 9999.0;
-}
-
-std::string digits(Random& random, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
-  return text;
-}
-
-std::string printed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// The parts joined by appending (which, unlike a literal + a string, g++ 12 does not take for
-// an overlapping copy).
-std::string joined(std::initializer_list<std::string> parts) {
-  std::string text;
-  for (const std::string& part : parts) text += part;
-  return text;
-}
-
-std::string fixed_three(Random& random) {
-  return joined({std::to_string(1 + random() % 9999), ".", digits(random, 3)});
-}
-
-// Each shape appends one number with what follows it (a line end, or a tab or a blank between
-// the numbers of a line) for the i-th number.
-struct Shape {
-  const char* name;
-  const char* example;
-  std::string (*number)(Random&, std::uint64_t i);
-};
-
-const Shape shapes[] = {
-    {"fixed", "4182.907",
-     [](Random& r, std::uint64_t) {
-       return joined({fixed_three(r), "\n"});
-     }},
-    {"crlf", "-1234.567\\r\\n",
-     [](Random& r, std::uint64_t) {
-       return joined({"-", fixed_three(r), "\r\n"});
-     }},
-    {"tabs", "1234<tab>56<tab>...",
-     [](Random& r, std::uint64_t i) {
-       return joined({std::to_string(1 + r() % 99999), i % 10 == 9 ? "\n" : "\t"});
-     }},
-    {"three", "12.5 3.25 100.125",
-     [](Random& r, std::uint64_t i) {
-       return joined({fixed_three(r), i % 3 == 2 ? "\n" : " "});
-     }},
-    {"plus", "+4182.907",
-     [](Random& r, std::uint64_t) {
-       return joined({"+", fixed_three(r), "\n"});
-     }},
-    {"f6", "4182.907123", [](Random& r, std::uint64_t) { return printed("%f\n", length(r)); }},
-    {"g9", "4182.90723",
-     [](Random& r, std::uint64_t) {
-       return printed("%.9g\n", static_cast<double>(static_cast<float>(length(r))));
-     }},
-    {"crlf4", "-1234.5678\\r\\n",
-     [](Random& r, std::uint64_t) {
-       return joined({"-", std::to_string(1 + r() % 9999), ".", digits(r, 4), "\r\n"});
-     }},
-    {"e", "2.379654e+02",
-     [](Random& r, std::uint64_t) { return printed("%e\n", length(r) / 10.0); }},
-    {"e18", "2.379653891272642738e+02",
-     [](Random& r, std::uint64_t) { return printed("%.18e\n", length(r) / 10.0); }},
-    {"g17", "237.96538912726427",
-     [](Random& r, std::uint64_t) { return printed("%.17g\n", length(r) / 10.0); }},
-    {"small", "8.3675e-05",
-     [](Random& r, std::uint64_t) { return printed("%g\n", length(r) * 1e-8); }},
-    {"decimals22", "368.4276411870754941446648",
-     [](Random& r, std::uint64_t) {
-       return joined({std::to_string(1 + r() % 999), ".", digits(r, 22), "\n"});
-     }},
-    {"digits40", "1234.567890123456789012345678901234567890",
-     [](Random& r, std::uint64_t) {
-       return joined({std::to_string(1000 + r() % 9000), ".", digits(r, 36), "\n"});
-     }},
-    {"exponents", "1E5 2.5e-07 3e+300",
-     [](Random& r, std::uint64_t) {
-       // Either case, a sign or none, one to three exponent digits (zero-padded at times),
-       // from 10^-38 (still not zero in binary32) to 10^300 (far beyond it).
-       std::string text = std::to_string(1 + r() % 9);
-       if (r() % 2 == 0) text += joined({".", digits(r, 1 + static_cast<int>(r() % 3))});
-       text += r() % 2 == 0 ? "e" : "E";
-       const bool negative = r() % 3 == 0;
-       text += negative ? "-" : r() % 2 == 0 ? "+" : "";
-       const auto exponent = static_cast<int>(negative ? r() % 38 : r() % 301);
-       char part[8];
-       std::snprintf(part, sizeof part, r() % 2 == 0 ? "%02d" : "%d", exponent);
-       return joined({text, part, "\n"});
-     }},
-};
-
-}  // namespace
+using bench_shapes::Random;
+using bench_shapes::Shape;
+using bench_shapes::shapes;
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
@@ -130,7 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const unsigned long long count = std::strtoull(argv[2], nullptr, 10);
-  const unsigned long long seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20261224;
+  const unsigned long long seed =
+      argc > 3 ? std::strtoull(argv[3], nullptr, 10) : bench_shapes::default_seed;
   Random random(seed);
   std::string block;
   for (unsigned long long i = 0; i < count; ++i) {

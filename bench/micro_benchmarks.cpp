@@ -1,6 +1,7 @@
 // Per-number costs on the bulk path: reading a number, each conversion and the answer text on
 // their own, and with each kind of bulk stages the processor runs, the whole loop of each program
-// (input to output, in memory) and each stage over one batch.
+// (input to output, in memory), each stage over one batch of lengths, and the text stage over a
+// batch of each shape of number.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/shapes.hpp"
 #include "conversion/bulk/bulk_path.hpp"
 #include "conversion/bulk/kinds.hpp"
 #include "conversion/conversion_loop.hpp"
@@ -125,10 +127,14 @@ struct Batch {
   conv::BatchValues answers;
 };
 
-Batch typical_batch() {
+// The batch of `texts` (at most bulk_batch_size of them): after a line end, as every batch but a
+// file's first begins (the byte that ended the batch before), so that a kind's lane texts take
+// its first text too.
+Batch batch_of(const std::string& texts) {
   Batch batch;
-  batch.bytes =
-      typical_lengths(conv::bulk_batch_size) + std::string(conv::batch_readable_past, '\n');
+  batch.bytes = "\n";
+  batch.bytes += texts;
+  batch.bytes += std::string(conv::batch_readable_past, '\n');
   const char* const begin = batch.bytes.data();
   const char* const end = begin + batch.bytes.size() - conv::batch_readable_past;
   const conv::BulkStages& baseline = conv::bulk_stages(conv::BulkKind::baseline);
@@ -137,6 +143,18 @@ Batch typical_batch() {
   conv::convert_values(batch.values, batch.count, batch.answers, tesk::MilsToMillimetres{},
                        baseline);
   return batch;
+}
+
+Batch typical_batch() {
+  return batch_of(typical_lengths(conv::bulk_batch_size));
+}
+
+// A batch of one shape of make_shapes, with its numbers and seed.
+Batch shape_batch(const bench_shapes::Shape& shape) {
+  bench_shapes::Random random(bench_shapes::default_seed);
+  std::string texts;
+  for (std::uint64_t i = 0; i < conv::bulk_batch_size; ++i) texts += shape.number(random, i);
+  return batch_of(texts);
 }
 
 // Each stage of `kind` alone, over one batch again and again, per number.
@@ -152,8 +170,7 @@ void text_ends_stage(benchmark::State& state, conv::BulkKind kind) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
 }
 
-void texts_stage(benchmark::State& state, conv::BulkKind kind) {
-  const Batch batch = typical_batch();
+void texts_of(benchmark::State& state, conv::BulkKind kind, const Batch& batch) {
   const conv::BulkStages& stages = conv::bulk_stages(kind);
   conv::BatchValues values;
   for (auto _ : state) {
@@ -161,6 +178,16 @@ void texts_stage(benchmark::State& state, conv::BulkKind kind) {
     benchmark::DoNotOptimize(values);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch.count));
+}
+
+void texts_stage(benchmark::State& state, conv::BulkKind kind) {
+  texts_of(state, kind, typical_batch());
+}
+
+// The text stage on a batch of each shape of number (shapes.hpp), where the kinds differ most.
+void shape_texts_stage(benchmark::State& state, conv::BulkKind kind,
+                       const bench_shapes::Shape* shape) {
+  texts_of(state, kind, shape_batch(*shape));
 }
 
 template <class Convert>
@@ -208,6 +235,13 @@ void register_kind_benchmarks() {
     benchmark::RegisterBenchmark(("varu_conversions/" + name).c_str(),
                                  conversions_stage<varu::MillimetresToMils>, kind);
     benchmark::RegisterBenchmark(("answer_lines/" + name).c_str(), answer_lines_stage, kind);
+    for (const bench_shapes::Shape& shape : bench_shapes::shapes) {
+      std::string shape_name = "texts/";
+      shape_name += shape.name;
+      shape_name += "/";
+      shape_name += name;
+      benchmark::RegisterBenchmark(shape_name.c_str(), shape_texts_stage, kind, &shape);
+    }
   }
 }
 
