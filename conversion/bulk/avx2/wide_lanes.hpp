@@ -5,7 +5,9 @@
 // the marker and from the point on; a lane of any byte out of place is declined. The digits of
 // the significand, the point squeezed out by moving the digits after it down by one, are moved by
 // one in-lane shuffle until the last is the lane's top byte, and valued by multiply-add steps as
-// n < 10^16; a gather of the exact power and one product or quotient give the value.
+// n < 10^16; a gather of the exact power and one product or quotient give the value. A pair
+// without an exponent takes a shorter way: the length alone aligns its digits, one sum gives its
+// counts, and its values are quotients by 10^k.
 //
 // Promise: read_four_wide_texts gives, for each of its four texts, the value short_text_value
 // (reading/short_text.hpp) gives it, or declines it; it marks the declined texts and the zeros.
@@ -125,11 +127,6 @@ CONV_AVX2_TARGET inline __m256i from_first(__m256i x) {
   x = _mm256_or_si256(x, _mm256_slli_si256(x, 2));
   x = _mm256_or_si256(x, _mm256_slli_si256(x, 4));
   return _mm256_or_si256(x, _mm256_slli_si256(x, 8));
-}
-
-// The bytes of the mask for text t of the register (lane t), as bits.
-inline unsigned lane_bits(unsigned mask, unsigned t) {
-  return (mask >> (16 * t)) & 0xFFFF;
 }
 
 // Two texts' bytes, sorted into classes: each class only in the text.

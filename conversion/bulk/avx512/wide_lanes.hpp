@@ -162,6 +162,11 @@ CONV_AVX512_TARGET inline __mmask64 as_mask(ByteMask x) {
   return _cvtu64_mask64(x);
 }
 
+// `weights` added to the bytes of `field`: one field of a sum of bytes.
+CONV_AVX512_TARGET inline __m512i add_field(__m512i bytes, ByteMask field, __m512i weights) {
+  return _mm512_mask_add_epi8(bytes, as_mask(field), bytes, weights);
+}
+
 }  // namespace wide
 
 // The constants, through a pointer the compiler cannot see through.
@@ -225,11 +230,14 @@ template <bool known_white_space, bool exponents>
   // Counts and flags, by sums of each lane's bytes (in both of its halves): two fields a sum, the
   // second at weight 32, since a count of up to 16 bytes fits five bits.
   const __m512i zero = _mm512_setzero_si512();
-  const auto lane_sums = [&c, zero](ByteMask low_field, ByteMask high_field) CONV_AVX512_TARGET {
-    const __m512i low = _mm512_maskz_mov_epi8(as_mask(low_field), load(c.ones));
-    const __m512i halves = _mm512_sad_epu8(
-        _mm512_mask_add_epi8(low, as_mask(high_field), low, load(c.fifth_bits)), zero);
+  const auto lane_sum = [zero](__m512i weighted) CONV_AVX512_TARGET {
+    const __m512i halves = _mm512_sad_epu8(weighted, zero);
     return _mm512_add_epi64(halves, _mm512_maskz_shuffle_epi32(every_dword, halves, _MM_PERM_BADC));
+  };
+  const auto lane_sums = [&c, &lane_sum](ByteMask low_field,
+                                         ByteMask high_field) CONV_AVX512_TARGET {
+    return lane_sum(add_field(_mm512_maskz_mov_epi8(as_mask(low_field), load(c.ones)), high_field,
+                              load(c.fifth_bits)));
   };
   // The significand's digits with the point squeezed out, moved by one in-lane shuffle until the
   // last is the lane's top byte: byte j takes byte j + end - 16, for `end` where the last digit
@@ -269,15 +277,10 @@ template <bool known_white_space, bool exponents>
         in_text & ~from_point & (with_point | (with_point - (with_point >> 15)));
     // One sum of three fields: the digits at weight 1, a minus first at 32, the digits after the
     // point at 64 (k below 16; 16 + 32 < 64).
-    const __m512i low = _mm512_maskz_mov_epi8(as_mask(significand_digits), load(c.ones));
-    const __m512i with_minus =
-        _mm512_mask_add_epi8(low, as_mask(minus & first), low, load(c.fifth_bits));
-    const __m512i halves =
-        _mm512_sad_epu8(_mm512_mask_add_epi8(with_minus, as_mask(from_point & significand_digits),
-                                             with_minus, load(c.sixth_bits)),
-                        zero);
-    digit_counts =
-        _mm512_add_epi64(halves, _mm512_maskz_shuffle_epi32(every_dword, halves, _MM_PERM_BADC));
+    digit_counts = lane_sum(
+        add_field(add_field(_mm512_maskz_mov_epi8(as_mask(significand_digits), load(c.ones)),
+                            minus & first, load(c.fifth_bits)),
+                  from_point & significand_digits, load(c.sixth_bits)));
     k = _mm512_maskz_srli_epi64(every_lane, digit_counts, 6);
     first_minus = _mm512_test_epi64_mask(digit_counts, load(c.fifth_bits));
     aligned = align(significand_digits & before_point, significand_digits & ~before_point, 1,

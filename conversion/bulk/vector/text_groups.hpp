@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 
+#include "conversion/bulk/vector/wide_lanes.hpp"
 #include "conversion/reading/characters.hpp"
 #include "conversion/reading/short_text.hpp"
 
@@ -184,7 +185,7 @@ template <class Kernel>
 inline bool hands_to_short_cascade(const std::uint32_t* ends, std::size_t j) {
   const std::uint32_t separator = j == 0 ? 0 : ends[j - 1];
   const std::uint32_t length = ends[j] - separator - 1;
-  return length <= 8 || length > 16;
+  return length <= 8 || length > wide_text_bytes;
 }
 
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
