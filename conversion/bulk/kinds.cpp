@@ -7,6 +7,7 @@
 #include "conversion/bulk/avx2/avx2.hpp"
 #include "conversion/bulk/avx512/avx512.hpp"
 #include "conversion/bulk/baseline/baseline.hpp"
+#include "conversion/bulk/neon/neon.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
 namespace conv {
@@ -18,8 +19,8 @@ struct KindRow {
   BulkStages stages;
 };
 
-// Fastest last. The processor's answers come from the compiler's run-time library, which asks
-// the processor (cpuid) and, for the wide registers, whether the operating system saves them
+// Fastest last. On x86-64 the processor's answers come from the compiler's run-time library, which
+// asks the processor (cpuid) and, for the wide registers, whether the operating system saves them
 // (xgetbv).
 constexpr KindRow kind_rows[] = {
     {BulkKind::baseline,
@@ -42,6 +43,11 @@ constexpr KindRow kind_rows[] = {
      },
      {avx512::find_text_ends, avx512::read_lane_texts, avx512::one_products,
       avx512::put_answer_lines}},
+#endif
+#if CONV_BULK_AARCH64
+    {BulkKind::neon,
+     [] { return true; },
+     {neon::find_text_ends, neon::read_lane_texts, neon::one_products, neon::put_answer_lines}},
 #endif
 };
 
@@ -79,6 +85,8 @@ std::string_view bulk_kind_name(BulkKind kind) {
       return "avx2";
     case BulkKind::avx512:
       return "avx512";
+    case BulkKind::neon:
+      return "neon";
   }
   return "baseline";
 }

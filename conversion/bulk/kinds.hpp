@@ -7,7 +7,8 @@
 // processor and the operating system run AVX2 (and the processor the population count and BMI1);
 // avx512 only where, beyond that, both run AVX-512 with its byte and word instructions, the 128-
 // and 256-bit forms and the byte permutations and compresses (VBMI, VBMI2), and the processor
-// BMI2. Each kind's stages give what the baseline's give, stage by stage, as BulkStages says.
+// BMI2; neon wherever it is built (vector/targets.hpp: every 64-bit ARM has it). Each kind's stages
+// give what the baseline's give, stage by stage, as BulkStages says.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +20,10 @@
 
 namespace conv {
 
-enum class BulkKind { baseline, avx2, avx512 };
+enum class BulkKind { baseline, avx2, avx512, neon };
 
 // The kinds beyond the baseline, each tested against it where it runs.
-inline constexpr BulkKind vector_bulk_kinds[] = {BulkKind::avx2, BulkKind::avx512};
+inline constexpr BulkKind vector_bulk_kinds[] = {BulkKind::avx2, BulkKind::avx512, BulkKind::neon};
 
 // One kind's stages.
 struct BulkStages {

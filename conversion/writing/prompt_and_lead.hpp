@@ -40,6 +40,11 @@ class PromptAndLead {
 
   std::string_view prompt() const { return prompt_; }
 
+  // The padded copy (the prompt, the lead, then zeros), for the vector kinds' wide moves, and the
+  // length of its text.
+  const std::array<char, padded_size>& padded() const { return padded_; }
+  std::size_t padded_text_size() const { return prompt_.size() + answer_lead.size(); }
+
   // Where an answer line starts: at the prompt, when the prompt goes out with its line (the bulk
   // path), or at the lead, when the prompt went out before the read.
   enum class From { prompt, lead };

@@ -148,7 +148,7 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
 
 CONV_AVX2_TARGET char* put_answer_lines(const float* answers, std::size_t count,
                                         const PromptAndLead& texts, char* out) {
-  const PromptAndLeadRegisters prompt = registers_of(texts);
+  const LineRegisters registers = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m256i shuffles_address = _mm256_set1_epi64x(
       static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
@@ -172,7 +172,7 @@ CONV_AVX2_TARGET char* put_answer_lines(const float* answers, std::size_t count,
       digits_of_four(four, whole, multipliers, shuffles_address, parts);
     }
     parts.fallback = _mm_movemask_ps(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
-    out = place_lines<PairedRegistersOrder>(parts, part_answers, lines, prompt, out);
+    out = place_lines<PairedRegistersOrder>(parts, part_answers, lines, registers, out);
   }
   return out;
 }

@@ -163,7 +163,7 @@ CONV_AVX512_TARGET inline void digits_of_eight(const float* eight, __mmask8 lane
 
 CONV_AVX512_TARGET char* put_answer_lines(const float* answers, std::size_t count,
                                           const PromptAndLead& texts, char* out) {
-  const PromptAndLeadRegisters prompt = registers_of(texts);
+  const LineRegisters registers = registers_of(texts);
   const DigitMultipliers multipliers = hidden_digit_multipliers();
   const __m512i shuffles_address = _mm512_set1_epi64(
       static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
@@ -185,7 +185,7 @@ CONV_AVX512_TARGET char* put_answer_lines(const float* answers, std::size_t coun
       digits_of_eight(part_answers + whole, lanes, whole, multipliers, shuffles_address, parts);
     }
     parts.fallback = fallback;
-    out = place_lines<LinesInOrder>(parts, part_answers, lines, prompt, out);
+    out = place_lines<LinesInOrder>(parts, part_answers, lines, registers, out);
   }
   return out;
 }

@@ -1,72 +1,39 @@
 // The placement of a part's answer lines from the pieces a vector kind made of them (each line's
 // sixteen digit bytes and the address of its LineShuffle, answer_digits.hpp): the prompt and the
 // lead, one byte shuffle of the digits, and the next line where the text ends. Every vector kind
-// places its lines here; each says in which order its registers leave a group's digits.
+// places its lines here; each says in which order its registers leave a group's digits, and gives
+// the two register moves, the prompt's and the shuffle's (LineRegisters below, for x86-64; the
+// neon kind's own).
 //
 // Promise: the same bytes as the baseline's answer lines for the same answers, within the same
-// room for each line (PromptAndLead::line_room). Only in a build where CONV_BULK_X86_64 is set;
-// the functions are marked for AVX2 and are compiled into the AVX-512 kind's functions as well.
+// room for each line (PromptAndLead::line_room), given register moves that store the prompt and
+// the lead (their padded_size bytes, the text then anything) and the digits shuffled as x86's byte
+// shuffle does (an index of 0x80 gives a zero byte). On x86-64 the functions are marked for AVX2
+// and are compiled into the AVX-512 kind's functions as well.
 #pragma once
 
 #include "conversion/bulk/vector/targets.hpp"
 
-#if CONV_BULK_X86_64
-
-#include <immintrin.h>
+#if CONV_BULK_X86_64 || CONV_BULK_AARCH64
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "conversion/bulk/vector/answer_digits.hpp"
 #include "conversion/writing/answer_text.hpp"
 #include "conversion/writing/prompt_and_lead.hpp"
 
+#if CONV_BULK_X86_64
+#include <immintrin.h>
+// What the placement is built for: the instructions of the kinds that call it.
+#define CONV_LINES_TARGET CONV_AVX2_TARGET
+#else
+#define CONV_LINES_TARGET
+#endif
+
 namespace conv::vector_lines {
-
-// The prompt and the lead in two registers, stored in front of every line.
-struct PromptAndLeadRegisters {
-  __m256i first;
-  __m128i rest;
-  std::size_t length;
-};
-
-CONV_AVX2_TARGET inline PromptAndLeadRegisters registers_of(const PromptAndLead& texts) {
-  static_assert(PromptAndLead::padded_size == 32 + 16);
-  std::array<char, PromptAndLead::padded_size> bytes{};
-  std::memcpy(bytes.data(), texts.prompt().data(), texts.prompt().size());
-  std::memcpy(bytes.data() + texts.prompt().size(), PromptAndLead::answer_lead.data(),
-              PromptAndLead::answer_lead.size());
-  const std::size_t length = texts.prompt().size() + PromptAndLead::answer_lead.size();
-  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes.data())),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 32)), length};
-}
-
-CONV_AVX2_TARGET inline char* put_prompt_and_lead(const PromptAndLeadRegisters& prompt, char* out) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), prompt.first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), prompt.rest);
-  return out + prompt.length;
-}
-
-// One answer line below 2^23 from its sixteen digit bytes and the address of its LineShuffle.
-CONV_AVX2_TARGET inline char* put_line(__m128i digits, std::uintptr_t shuffle_address,
-                                       const PromptAndLeadRegisters& prompt, char* out) {
-  char* const text = put_prompt_and_lead(prompt, out);
-  const auto& line = *reinterpret_cast<const LineShuffle*>(shuffle_address);
-  const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.shuffle.data()));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_shuffle_epi8(digits, shuffle));
-  return text + line.length;
-}
-
-CONV_AVX2_TARGET inline char* put_fallback_line(float answer, const PromptAndLeadRegisters& prompt,
-                                                char* out) {
-  char* const text = put_prompt_and_lead(prompt, out);
-  char* const end = text + write_answer_text_fallback(answer, text);
-  *end = '\n';
-  return end + 1;
-}
 
 // A part of the batch's lines, made in rounds over the part, each a short chain of operations for
 // each group of lanes: M split into H and L; their digits, each line's shuffle and which lines are
@@ -97,27 +64,37 @@ constexpr std::size_t slot_of(std::size_t line) {
   return (line & ~std::size_t{7}) | SlotOrder::slot(line & 7);
 }
 
-template <class SlotOrder>
-CONV_AVX2_TARGET inline char* put_line_of(const LineParts& parts, std::size_t line,
-                                          const PromptAndLeadRegisters& prompt, char* out) {
-  const std::array<char, 16>& digits = parts.digits[slot_of<SlotOrder>(line)];
-  return put_line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits.data())),
-                  parts.shuffle_addresses[line], prompt, out);
+// One answer line below 2^23 from its sixteen digit bytes and the address of its LineShuffle.
+template <class Registers>
+CONV_LINES_TARGET inline char* put_line(const Registers& registers, const char* digits,
+                                        std::uintptr_t shuffle_address, char* out) {
+  char* const text = registers.put_prompt_and_lead(out);
+  const auto& line = *reinterpret_cast<const LineShuffle*>(shuffle_address);
+  registers.put_shuffled(digits, line.shuffle.data(), text);
+  return text + line.length;
+}
+
+template <class Registers>
+CONV_LINES_TARGET inline char* put_fallback_line(const Registers& registers, float answer,
+                                                 char* out) {
+  char* const text = registers.put_prompt_and_lead(out);
+  char* const end = text + write_answer_text_fallback(answer, text);
+  *end = '\n';
+  return end + 1;
 }
 
 // The `count` lines of `parts`, the answers of the fallback's from `answers`.
-template <class SlotOrder>
-CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
-                                          std::size_t count, const PromptAndLeadRegisters& prompt,
-                                          char* out) {
+template <class SlotOrder, class Registers>
+CONV_LINES_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
+                                           std::size_t count, const Registers& registers,
+                                           char* out) {
   std::size_t i = 0;
   if (parts.fallback == 0) {
     // Eight lines a step, with no test for the fallback; each slot known from j alone.
     for (; i + 8 <= count; i += 8) {
-      [&]<std::size_t... j>(std::index_sequence<j...>) CONV_AVX2_TARGET {
-        ((out = put_line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                             parts.digits[i + SlotOrder::slot(j)].data())),
-                         parts.shuffle_addresses[i + j], prompt, out)),
+      [&]<std::size_t... j>(std::index_sequence<j...>) CONV_LINES_TARGET {
+        ((out = put_line(registers, parts.digits[i + SlotOrder::slot(j)].data(),
+                         parts.shuffle_addresses[i + j], out)),
          ...);
       }
       (std::make_index_sequence<8>{});
@@ -125,13 +102,42 @@ CONV_AVX2_TARGET inline char* place_lines(const LineParts& parts, const float* a
   }
   for (; i < count; ++i) {
     if ((parts.fallback >> i & 1) != 0) {
-      out = put_fallback_line(answers[i], prompt, out);
+      out = put_fallback_line(registers, answers[i], out);
     } else {
-      out = put_line_of<SlotOrder>(parts, i, prompt, out);
+      out = put_line(registers, parts.digits[slot_of<SlotOrder>(i)].data(),
+                     parts.shuffle_addresses[i], out);
     }
   }
   return out;
 }
+
+#if CONV_BULK_X86_64
+// x86-64's register moves: the prompt and the lead in two registers, stored in front of every
+// line, and the shuffle of SSSE3.
+struct LineRegisters {
+  __m256i first;
+  __m128i rest;
+  std::size_t length;
+
+  CONV_AVX2_TARGET char* put_prompt_and_lead(char* out) const {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), rest);
+    return out + length;
+  }
+  CONV_AVX2_TARGET static void put_shuffled(const char* digits, const char* shuffle, char* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle))));
+  }
+};
+
+CONV_AVX2_TARGET inline LineRegisters registers_of(const PromptAndLead& texts) {
+  static_assert(PromptAndLead::padded_size == 32 + 16);
+  const char* const bytes = texts.padded().data();
+  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)), texts.padded_text_size()};
+}
+#endif
 
 }  // namespace conv::vector_lines
 

@@ -4,7 +4,9 @@
 // compiler that takes target attributes. Each function of theirs is marked CONV_AVX2_TARGET or
 // CONV_AVX512_TARGET, so that nothing else in the program (inline and template code shared with
 // the baseline included) is compiled for more than the build's baseline, and the same program
-// runs on every x86-64.
+// runs on every x86-64. CONV_BULK_AARCH64 is 1 exactly where the neon kind is built: 64-bit ARM,
+// little-endian, where Advanced SIMD is part of the architecture's base, so that its functions
+// need no mark and no run-time choice.
 #pragma once
 
 #include "conversion/numeric/hardware_binary64.hpp"
@@ -21,7 +23,14 @@
 #define CONV_BULK_X86_64 0
 #endif
 
-#if CONV_BULK_X86_64
+#if defined(__aarch64__) && defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define CONV_BULK_AARCH64 1
+#else
+#define CONV_BULK_AARCH64 0
+#endif
+
+#if CONV_BULK_X86_64 || CONV_BULK_AARCH64
 // The vector stages' proofs count on binary64 arithmetic rounded once per operation.
 static_assert(conv::hardware_binary64);
 #endif

@@ -1,0 +1,68 @@
+// Four one products a step in two registers of two binary64 lanes, each lane as
+// vector/one_product_lanes.hpp says; Advanced SIMD compares 64-bit lanes as unsigned numbers, so
+// the margin test is the scalar one, operation for operation.
+#include "conversion/bulk/neon/neon.hpp"
+#include "conversion/bulk/vector/targets.hpp"
+
+#if CONV_BULK_AARCH64
+
+#include <arm_neon.h>
+
+#include <cstring>
+
+#include "conversion/bulk/vector/one_product_lanes.hpp"
+
+namespace conv::neon {
+namespace {
+
+using vector_products::Test;
+
+// All ones in each lane of the two products that is declined.
+inline uint64x2_t declined_lanes(float64x2_t product) {
+  const uint64x2_t bits = vreinterpretq_u64_f64(product);
+  // Declined when dropped - (half - margin) <= 2 * margin, or field - lowest_field >= binades.
+  const uint64x2_t near_half = vsubq_u64(vandq_u64(bits, vdupq_n_u64(Test::dropped_mask)),
+                                         vdupq_n_u64(Test::half - Test::margin));
+  const uint64x2_t binade = vsubq_u64(
+      vandq_u64(vshrq_n_u64(bits, Binary64::fraction_bits), vdupq_n_u64(Binary64::max_field)),
+      vdupq_n_u64(Test::lowest_field));
+  return vorrq_u64(vcleq_u64(near_half, vdupq_n_u64(2 * Test::margin)),
+                   vcgeq_u64(binade, vdupq_n_u64(Test::binades)));
+}
+
+// Four products into `answers`; returns the bits of the lanes declined.
+inline unsigned four_products(const float* values, float64x2_t factor, float* answers) {
+  const float32x4_t four = vld1q_f32(values);
+  const float64x2_t low = vmulq_f64(vcvt_f64_f32(vget_low_f32(four)), factor);
+  const float64x2_t high = vmulq_f64(vcvt_high_f64_f32(four), factor);
+  vst1q_f32(answers, vcvt_high_f32_f64(vcvt_f32_f64(low), high));
+  // Each lane's mask narrowed to 32 bits, then a bit a lane by its weight.
+  const uint32x4_t declined =
+      vcombine_u32(vmovn_u64(declined_lanes(low)), vmovn_u64(declined_lanes(high)));
+  const uint32x4_t weights = {1, 2, 4, 8};
+  return vaddvq_u32(vandq_u32(declined, weights));
+}
+
+}  // namespace
+
+std::uint64_t one_products(const float* values, std::size_t count, double factor, float* answers) {
+  const float64x2_t factors = vdupq_n_f64(factor);
+  std::uint64_t declined = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    declined |= std::uint64_t{four_products(values + i, factors, answers + i)} << i;
+  }
+  if (i < count) {
+    float four_values[4] = {};
+    float four_answers[4];
+    std::memcpy(four_values, values + i, (count - i) * sizeof(float));
+    const unsigned lanes = four_products(four_values, factors, four_answers);
+    std::memcpy(answers + i, four_answers, (count - i) * sizeof(float));
+    declined |= std::uint64_t{lanes & ((1u << (count - i)) - 1)} << i;
+  }
+  return declined;
+}
+
+}  // namespace conv::neon
+
+#endif
