@@ -23,15 +23,21 @@ namespace {
 
 using namespace vector_lines;
 
-// The prompt and the lead in three registers, stored by one instruction in front of every line;
-// the shuffle by a table lookup, which gives a zero byte for an index of 16 or more (0x80 among
-// them), as x86's byte shuffle does for 0x80.
+// The prompt and the lead in three registers, stored in front of every line; the shuffle by a
+// table lookup, which gives a zero byte for an index of 16 or more (0x80 among them), as x86's
+// byte shuffle does for 0x80. Three registers rather than one three-register value, which g++ 12
+// kept in memory and loaded again for every line.
 struct NeonLineRegisters {
-  uint8x16x3_t prompt;
+  uint8x16_t first;
+  uint8x16_t second;
+  uint8x16_t third;
   std::size_t length;
 
   char* put_prompt_and_lead(char* out) const {
-    vst1q_u8_x3(reinterpret_cast<std::uint8_t*>(out), prompt);
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(out);
+    vst1q_u8(bytes, first);
+    vst1q_u8(bytes + 16, second);
+    vst1q_u8(bytes + 32, third);
     return out + length;
   }
   static void put_shuffled(const char* digits, const char* shuffle, char* out) {
@@ -43,8 +49,8 @@ struct NeonLineRegisters {
 
 NeonLineRegisters registers_of(const PromptAndLead& texts) {
   static_assert(PromptAndLead::padded_size == 3 * 16);
-  return {vld1q_u8_x3(reinterpret_cast<const std::uint8_t*>(texts.padded().data())),
-          texts.padded_text_size()};
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(texts.padded().data());
+  return {vld1q_u8(bytes), vld1q_u8(bytes + 16), vld1q_u8(bytes + 32), texts.padded_text_size()};
 }
 
 // The digit steps of answer_digits.hpp by doubling high multiplies (the high half of 2 * a * b,
@@ -133,6 +139,21 @@ inline std::uint64_t bases_of(std::size_t from) {
   return bases;
 }
 
+// The powers H and L are compared with for the leading zeros, in registers: as constants, g++ 12
+// loaded each from its address in every step.
+struct ZeroPowers {
+  std::array<uint32x4_t, 4> from_ten;  // 10 to 10^4
+  uint32x4_t ten_millions;
+};
+
+inline ZeroPowers zero_powers() {
+  ZeroPowers powers{{vdupq_n_u32(10), vdupq_n_u32(100), vdupq_n_u32(1000), vdupq_n_u32(10'000)},
+                    vdupq_n_u32(10'000'000)};
+  for (uint32x4_t& power : powers.from_ten) __asm__("" : "+w"(power));
+  __asm__("" : "+w"(powers.ten_millions));
+  return powers;
+}
+
 // The digits and shuffles of lines at to at + 3, from their H and L and their answers' signs.
 //
 // The leading zeros of the integer part among its first six digits (10^12 to 10^7), counted from
@@ -140,13 +161,15 @@ inline std::uint64_t bases_of(std::size_t from) {
 // 10^j. For j >= 8 that is H < 10^(j - 8) (M = H * 10^8 + L with L < 10^8, and 10^j is a multiple
 // of 10^8), and for j = 7 it is H = 0 with L < 10^7. Each compare gives all ones, -1, where it
 // holds, so the sum of the six is minus the count.
-inline void digits_of_four(const float* four, std::size_t at, std::uint64_t shuffles_address,
-                           LineParts& parts) {
+inline void digits_of_four(const float* four, std::size_t at, const ZeroPowers& powers,
+                           std::uint64_t shuffles_address, LineParts& parts) {
   const uint32x4_t high = vld1q_u32(parts.high.data() + at);
   const uint32x4_t low = vld1q_u32(parts.low.data() + at);
-  uint32x4_t minus_zeros = vandq_u32(vceqzq_u32(high), vcltq_u32(low, vdupq_n_u32(10'000'000)));
-  for (const std::uint32_t power : {1u, 10u, 100u, 1000u, 10'000u}) {
-    minus_zeros = vaddq_u32(minus_zeros, vcltq_u32(high, vdupq_n_u32(power)));
+  const uint32x4_t no_high = vceqzq_u32(high);
+  uint32x4_t minus_zeros = vandq_u32(no_high, vcltq_u32(low, powers.ten_millions));
+  minus_zeros = vaddq_u32(minus_zeros, no_high);
+  for (const uint32x4_t power : powers.from_ten) {
+    minus_zeros = vaddq_u32(minus_zeros, vcltq_u32(high, power));
   }
   // Each line's LineShuffle, at [negative][zeros].
   const uint32x4_t sign_place = vandq_u32(vcltq_f32(vld1q_f32(four), vdupq_n_f32(minus_below)),
@@ -176,6 +199,7 @@ inline void digits_of_four(const float* four, std::size_t at, std::uint64_t shuf
 char* put_answer_lines(const float* answers, std::size_t count, const PromptAndLead& texts,
                        char* out) {
   const NeonLineRegisters registers = registers_of(texts);
+  const ZeroPowers powers = zero_powers();
   const auto shuffles_address =
       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(line_shuffles.data()));
   LineParts parts;
@@ -188,14 +212,14 @@ char* put_answer_lines(const float* answers, std::size_t count, const PromptAndL
       fallback = vorrq_u32(fallback, split_four(part_answers + i, i, parts));
     }
     for (std::size_t i = 0; i < whole; i += 4) {
-      digits_of_four(part_answers + i, i, shuffles_address, parts);
+      digits_of_four(part_answers + i, i, powers, shuffles_address, parts);
     }
     if (whole < lines) {
       // The last few answers padded with zeros (never the fallback's) to a group of four.
       float four[4] = {};
       std::memcpy(four, part_answers + whole, (lines - whole) * sizeof(float));
       fallback = vorrq_u32(fallback, split_four(four, whole, parts));
-      digits_of_four(four, whole, shuffles_address, parts);
+      digits_of_four(four, whole, powers, shuffles_address, parts);
     }
     parts.fallback = vmaxvq_u32(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
     out = place_lines<LinesInOrder>(parts, part_answers, lines, registers, out);

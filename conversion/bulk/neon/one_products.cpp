@@ -17,17 +17,20 @@ namespace {
 
 using vector_products::Test;
 
-// All ones in each lane of the two products that is declined.
+// All ones in each lane of the two products that is declined: where dropped - (half - margin) <=
+// 2 * margin, unsigned, as in the scalar test; and where the exponent field is out of
+// [lowest_field, lowest_field + binades), which for a binary64 is |p| out of [2^-126, 2^128) (the
+// field grows with the magnitude), told by two compares of magnitudes: a NaN passes neither, and is
+// declined, as its field is.
 inline uint64x2_t declined_lanes(float64x2_t product) {
+  static_assert(static_cast<int>(Test::lowest_field) - Binary64::bias == -126 &&
+                static_cast<int>(Test::lowest_field + Test::binades) - Binary64::bias == 128);
   const uint64x2_t bits = vreinterpretq_u64_f64(product);
-  // Declined when dropped - (half - margin) <= 2 * margin, or field - lowest_field >= binades.
   const uint64x2_t near_half = vsubq_u64(vandq_u64(bits, vdupq_n_u64(Test::dropped_mask)),
                                          vdupq_n_u64(Test::half - Test::margin));
-  const uint64x2_t binade = vsubq_u64(
-      vandq_u64(vshrq_n_u64(bits, Binary64::fraction_bits), vdupq_n_u64(Binary64::max_field)),
-      vdupq_n_u64(Test::lowest_field));
-  return vorrq_u64(vcleq_u64(near_half, vdupq_n_u64(2 * Test::margin)),
-                   vcgeq_u64(binade, vdupq_n_u64(Test::binades)));
+  const uint64x2_t in_range = vandq_u64(vcageq_f64(product, vdupq_n_f64(0x1p-126)),
+                                        vcaltq_f64(product, vdupq_n_f64(0x1p128)));
+  return vornq_u64(vcleq_u64(near_half, vdupq_n_u64(2 * Test::margin)), in_range);
 }
 
 // Four products into `answers`; returns the bits of the lanes declined.
