@@ -63,7 +63,8 @@ struct Lanes {
 
 // Texts 2 * pair and 2 * pair + 1 of the four whose ends[0] is the end before the first, with
 // each text's shift (from all four, `bits`).
-inline Lanes load_lanes(const char* begin, const std::uint32_t* ends, uint32x4_t bits, int pair) {
+[[gnu::always_inline]] inline Lanes load_lanes(const char* begin, const std::uint32_t* ends,
+                                               uint32x4_t bits, int pair) {
   const auto* const bytes = reinterpret_cast<const std::uint8_t*>(begin);
   const uint8x16_t loaded =
       vcombine_u8(vld1_u8(bytes + ends[2 * pair] + 1), vld1_u8(bytes + ends[2 * pair + 1] + 1));
@@ -75,7 +76,7 @@ inline Lanes load_lanes(const char* begin, const std::uint32_t* ends, uint32x4_t
 }
 
 // 64 - 8 * length for each of the four texts, held at 64 (lane_texts.hpp: 72 - 8 * d in 32 bits).
-inline uint32x4_t shifts_past_texts(const std::uint32_t* ends) {
+[[gnu::always_inline]] inline uint32x4_t shifts_past_texts(const std::uint32_t* ends) {
   const uint32x4_t lengths_and_separators = vsubq_u32(vld1q_u32(ends + 1), vld1q_u32(ends));
   return vminq_u32(
       vmlsq_n_u32(vdupq_n_u32(vector_texts::lane_and_separator_bits), lengths_and_separators, 8),
@@ -93,11 +94,11 @@ struct ByteClasses {
   uint64x2_t point_bits;   // 1 at a point of the text
 };
 
-inline uint8x16_t first_bytes() {
+[[gnu::always_inline]] inline uint8x16_t first_bytes() {
   return vreinterpretq_u8_u64(vdupq_n_u64(0xFF));
 }
 
-inline ByteClasses classify(const Lanes& lanes) {
+[[gnu::always_inline]] inline ByteClasses classify(const Lanes& lanes) {
   const uint8x16_t digits = vsubq_u8(lanes.bytes, vdupq_n_u8('0'));
   const uint8x16_t is_digit = vcleq_u8(digits, vdupq_n_u8(9));
   const uint8x16_t minus = vceqq_u8(lanes.bytes, vdupq_n_u8('-'));
@@ -116,7 +117,8 @@ inline ByteClasses classify(const Lanes& lanes) {
 // All ones in each of the four lanes whose separator is white space (a tab, a line feed, a
 // vertical tab, a form feed, a carriage return, 0x09 to 0x0D, or a blank): the reader skips no
 // other byte up to 0x20, though each ends the text before. As 32-bit lanes.
-inline uint32x4_t after_white_space(const char* begin, const std::uint32_t* ends) {
+[[gnu::always_inline]] inline uint32x4_t after_white_space(const char* begin,
+                                                           const std::uint32_t* ends) {
   const uint32x4_t separators = {
       static_cast<unsigned char>(begin[ends[0]]), static_cast<unsigned char>(begin[ends[1]]),
       static_cast<unsigned char>(begin[ends[2]]), static_cast<unsigned char>(begin[ends[3]])};
@@ -126,8 +128,8 @@ inline uint32x4_t after_white_space(const char* begin, const std::uint32_t* ends
 
 // All ones in each lane that is a lane text but for the byte before it: every text byte a digit,
 // the point or a leading sign, at most one point, and at least one digit.
-inline uint64x2_t lane_texts(const Lanes& lanes, const ByteClasses& classes,
-                             uint64x2_t below_point_or_all) {
+[[gnu::always_inline]] inline uint64x2_t lane_texts(const Lanes& lanes, const ByteClasses& classes,
+                                                    uint64x2_t below_point_or_all) {
   const uint64x2_t second_point = vandq_u64(classes.point_bits, below_point_or_all);
   const uint8x16_t other_bytes =
       vbicq_u8(lanes.in_text, vorrq_u8(vorrq_u8(classes.is_digit, classes.point), classes.is_sign));
@@ -146,14 +148,16 @@ struct PairDigits {
 // The digits' value by three multiply and pairwise-add steps: pairs 10a + b in 16 bits, fours
 // 100p + q in 32 bits, then 10^4 times the top four plus the low four in 64 bits (the first digit
 // the lowest byte, as vector_texts' steps take them).
-inline uint64x2_t digits_value(uint8x16_t aligned, const TextConstants& constants) {
+[[gnu::always_inline]] inline uint64x2_t digits_value(uint8x16_t aligned,
+                                                      const TextConstants& constants) {
   const uint16x8_t pairs = vpaddlq_u8(vmulq_u8(aligned, vld1q_u8(constants.pair_weights.data())));
   const uint32x4_t fours = vpaddlq_u16(vmulq_u16(pairs, vld1q_u16(constants.four_weights.data())));
   return vpaddlq_u32(vmulq_u32(fours, vld1q_u32(constants.top_four.data())));
 }
 
-inline PairDigits pair_digits(const Lanes& lanes, const ByteClasses& classes,
-                              uint64x2_t below_point_or_all, const TextConstants& constants) {
+[[gnu::always_inline]] inline PairDigits pair_digits(const Lanes& lanes, const ByteClasses& classes,
+                                                     uint64x2_t below_point_or_all,
+                                                     const TextConstants& constants) {
   // Below the point: the bytes below it where there is one, none where there is not.
   const uint64x2_t no_point = vceqzq_u64(classes.point_bits);
   const uint8x16_t below_point = vreinterpretq_u8_u64(vbicq_u64(below_point_or_all, no_point));
@@ -178,7 +182,8 @@ struct FourPowers {
   float64x2_t high;
 };
 
-inline FourPowers powers(uint8x16_t minus_k, const TextConstants& constants) {
+[[gnu::always_inline]] inline FourPowers powers(uint8x16_t minus_k,
+                                                const TextConstants& constants) {
   const uint8x16_t twice = vzip1q_u8(minus_k, minus_k);
   const uint8x16_t four_times = vzip1q_u8(twice, twice);
   const uint8x16_t low = vzip1q_u8(four_times, four_times);
@@ -193,13 +198,15 @@ inline FourPowers powers(uint8x16_t minus_k, const TextConstants& constants) {
 
 // n / 10^k with the sign of a leading minus, as a pair of binary32 lanes; n < 10^8 < 2^53 is
 // exact as a double.
-inline float32x2_t pair_values(uint64x2_t n, float64x2_t divisor, uint8x16_t minus) {
+[[gnu::always_inline]] inline float32x2_t pair_values(uint64x2_t n, float64x2_t divisor,
+                                                      uint8x16_t minus) {
   const uint64x2_t sign = vshlq_n_u64(vreinterpretq_u64_u8(minus), 63);
   const float64x2_t quotient = vdivq_f64(vcvtq_f64_u64(n), divisor);
   return vcvt_f32_f64(vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(quotient), sign)));
 }
 
-// Compiled into the loop over groups, which keeps the constants in registers.
+// Compiled into the loop over groups with every step of it (as calls, the steps took their
+// arguments through memory), which keeps the constants in registers.
 template <bool known_white_space>
 [[gnu::always_inline]] inline GroupTaken read_four_texts(const char* begin,
                                                          const std::uint32_t* ends,
