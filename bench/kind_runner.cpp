@@ -2,7 +2,7 @@
 // stages of a chosen kind: so that bench/bulk.sh can time every kind a processor runs from one
 // build, while the programs themselves take no arguments.
 //
-//   kind_runner tesk|varu baseline|avx2|avx512
+//   kind_runner tesk|varu baseline|avx2|avx512|neon
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const std::string_view program = argc == 3 ? argv[1] : "";
   const std::optional<conv::BulkKind> kind = argc == 3 ? kind_named(argv[2]) : std::nullopt;
   if ((program != "tesk" && program != "varu") || !kind) {
-    std::fprintf(stderr, "usage: kind_runner tesk|varu KIND (baseline, avx2, avx512)\n");
+    std::fprintf(stderr, "usage: kind_runner tesk|varu KIND (baseline, avx2, avx512, neon)\n");
     return 2;
   }
   if (!conv::can_run(*kind)) {
