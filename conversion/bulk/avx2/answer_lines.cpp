@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "conversion/bulk/vector/answer_digits.hpp"
 #include "conversion/bulk/vector/line_placement.hpp"
@@ -56,17 +55,6 @@ CONV_AVX2_TARGET inline __m256i eight_digits(__m256i v, const DigitMultipliers& 
 
 CONV_AVX2_TARGET inline __m128 fallback_lanes(__m128 magnitudes) {
   return _mm_cmp_ps(magnitudes, _mm_set1_ps(fallback_from), _CMP_NLT_UQ);
-}
-
-// Bit i set when line i of the `count` is the fallback's.
-CONV_AVX2_TARGET inline std::uint64_t fallback_bits(const float* answers, std::size_t count) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_set_ss(answers[i]));
-    bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(fallback_lanes(magnitude)) & 1)}
-            << i;
-  }
-  return bits;
 }
 
 // H and L of lines at to at + 3 from four answers; returns the fallback's lanes among them.
@@ -144,37 +132,30 @@ CONV_AVX2_TARGET inline void digits_of_four(const float* four, std::size_t at,
                       _mm256_add_epi8(odd, bases));
 }
 
+// The groups of four that vector_lines::put_lines_by_fours takes.
+struct AnswerFours {
+  DigitMultipliers multipliers;
+  __m256i shuffles_address;
+
+  CONV_AVX2_TARGET __m128 split(const float* four, std::size_t at, LineParts& parts) const {
+    return split_four(four, at, parts);
+  }
+  CONV_AVX2_TARGET void digits(const float* four, std::size_t at, LineParts& parts) const {
+    digits_of_four(four, at, multipliers, shuffles_address, parts);
+  }
+  CONV_AVX2_TARGET static __m128 none() { return _mm_setzero_ps(); }
+  CONV_AVX2_TARGET static __m128 either(__m128 a, __m128 b) { return _mm_or_ps(a, b); }
+  CONV_AVX2_TARGET static bool any(__m128 fallback) { return _mm_movemask_ps(fallback) != 0; }
+};
+
 }  // namespace
 
 CONV_AVX2_TARGET char* put_answer_lines(const float* answers, std::size_t count,
                                         const PromptAndLead& texts, char* out) {
-  const LineRegisters registers = registers_of(texts);
-  const DigitMultipliers multipliers = hidden_digit_multipliers();
-  const __m256i shuffles_address = _mm256_set1_epi64x(
-      static_cast<long long>(reinterpret_cast<std::uintptr_t>(line_shuffles.data())));
-  LineParts parts;
-  for (std::size_t part = 0; part < count; part += part_lines) {
-    const float* const part_answers = answers + part;
-    const std::size_t lines = count - part < part_lines ? count - part : part_lines;
-    const std::size_t whole = lines / 4 * 4;
-    __m128 fallback = _mm_setzero_ps();
-    for (std::size_t i = 0; i < whole; i += 4) {
-      fallback = _mm_or_ps(fallback, split_four(part_answers + i, i, parts));
-    }
-    for (std::size_t i = 0; i < whole; i += 4) {
-      digits_of_four(part_answers + i, i, multipliers, shuffles_address, parts);
-    }
-    if (whole < lines) {
-      // The last few answers padded with zeros (never the fallback's) to a group of four.
-      float four[4] = {};
-      std::memcpy(four, part_answers + whole, (lines - whole) * sizeof(float));
-      fallback = _mm_or_ps(fallback, split_four(four, whole, parts));
-      digits_of_four(four, whole, multipliers, shuffles_address, parts);
-    }
-    parts.fallback = _mm_movemask_ps(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
-    out = place_lines<PairedRegistersOrder>(parts, part_answers, lines, registers, out);
-  }
-  return out;
+  const AnswerFours four{hidden_digit_multipliers(),
+                         _mm256_set1_epi64x(static_cast<long long>(
+                             reinterpret_cast<std::uintptr_t>(line_shuffles.data())))};
+  return put_lines_by_fours<PairedRegistersOrder>(answers, count, four, registers_of(texts), out);
 }
 
 }  // namespace conv::avx2

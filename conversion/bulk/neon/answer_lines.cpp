@@ -11,7 +11,6 @@
 #include <arm_neon.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -94,16 +93,6 @@ inline uint64x2x2_t eight_digits(uint32x4_t v) {
 // All ones in each lane of the four that is the fallback's.
 inline uint32x4_t fallback_lanes(float32x4_t magnitudes) {
   return vmvnq_u32(vcltq_f32(magnitudes, vdupq_n_f32(fallback_from)));
-}
-
-// Bit i set when line i of the `count` is the fallback's.
-std::uint64_t fallback_bits(const float* answers, std::size_t count) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool fallback = !(std::fabs(answers[i]) < fallback_from);
-    bits |= std::uint64_t{fallback} << i;
-  }
-  return bits;
 }
 
 // H and L of two millionths, as 32-bit lanes.
@@ -194,37 +183,30 @@ inline void digits_of_four(const float* four, std::size_t at, const ZeroPowers& 
                                      ascii(low_digits.val[1], low_bases)}));
 }
 
+// The groups of four that vector_lines::put_lines_by_fours takes.
+struct AnswerFours {
+  ZeroPowers powers;
+  std::uint64_t shuffles_address;
+
+  uint32x4_t split(const float* four, std::size_t at, LineParts& parts) const {
+    return split_four(four, at, parts);
+  }
+  void digits(const float* four, std::size_t at, LineParts& parts) const {
+    digits_of_four(four, at, powers, shuffles_address, parts);
+  }
+  static uint32x4_t none() { return vdupq_n_u32(0); }
+  static uint32x4_t either(uint32x4_t a, uint32x4_t b) { return vorrq_u32(a, b); }
+  static bool any(uint32x4_t fallback) { return vmaxvq_u32(fallback) != 0; }
+};
+
 }  // namespace
 
 char* put_answer_lines(const float* answers, std::size_t count, const PromptAndLead& texts,
                        char* out) {
-  const NeonLineRegisters registers = registers_of(texts);
-  const ZeroPowers powers = zero_powers();
-  const auto shuffles_address =
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(line_shuffles.data()));
-  LineParts parts;
-  for (std::size_t part = 0; part < count; part += part_lines) {
-    const float* const part_answers = answers + part;
-    const std::size_t lines = count - part < part_lines ? count - part : part_lines;
-    const std::size_t whole = lines / 4 * 4;
-    uint32x4_t fallback = vdupq_n_u32(0);
-    for (std::size_t i = 0; i < whole; i += 4) {
-      fallback = vorrq_u32(fallback, split_four(part_answers + i, i, parts));
-    }
-    for (std::size_t i = 0; i < whole; i += 4) {
-      digits_of_four(part_answers + i, i, powers, shuffles_address, parts);
-    }
-    if (whole < lines) {
-      // The last few answers padded with zeros (never the fallback's) to a group of four.
-      float four[4] = {};
-      std::memcpy(four, part_answers + whole, (lines - whole) * sizeof(float));
-      fallback = vorrq_u32(fallback, split_four(four, whole, parts));
-      digits_of_four(four, whole, powers, shuffles_address, parts);
-    }
-    parts.fallback = vmaxvq_u32(fallback) == 0 ? 0 : fallback_bits(part_answers, lines);
-    out = place_lines<LinesInOrder>(parts, part_answers, lines, registers, out);
-  }
-  return out;
+  const AnswerFours four{
+      zero_powers(),
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(line_shuffles.data()))};
+  return put_lines_by_fours<LinesInOrder>(answers, count, four, registers_of(texts), out);
 }
 
 }  // namespace conv::neon

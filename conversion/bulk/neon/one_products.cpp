@@ -8,8 +8,6 @@
 
 #include <arm_neon.h>
 
-#include <cstring>
-
 #include "conversion/bulk/vector/one_product_lanes.hpp"
 
 namespace conv::neon {
@@ -50,20 +48,10 @@ inline unsigned four_products(const float* values, float64x2_t factor, float* an
 
 std::uint64_t one_products(const float* values, std::size_t count, double factor, float* answers) {
   const float64x2_t factors = vdupq_n_f64(factor);
-  std::uint64_t declined = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    declined |= std::uint64_t{four_products(values + i, factors, answers + i)} << i;
-  }
-  if (i < count) {
-    float four_values[4] = {};
-    float four_answers[4];
-    std::memcpy(four_values, values + i, (count - i) * sizeof(float));
-    const unsigned lanes = four_products(four_values, factors, four_answers);
-    std::memcpy(answers + i, four_answers, (count - i) * sizeof(float));
-    declined |= std::uint64_t{lanes & ((1u << (count - i)) - 1)} << i;
-  }
-  return declined;
+  return vector_products::one_products_by_fours(values, count, answers,
+                                                [factors](const float* four, float* four_answers) {
+                                                  return four_products(four, factors, four_answers);
+                                                });
 }
 
 }  // namespace conv::neon

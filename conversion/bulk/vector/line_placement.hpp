@@ -17,8 +17,10 @@
 #if CONV_BULK_X86_64 || CONV_BULK_AARCH64
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "conversion/bulk/vector/answer_digits.hpp"
@@ -27,10 +29,6 @@
 
 #if CONV_BULK_X86_64
 #include <immintrin.h>
-// What the placement is built for: the instructions of the kinds that call it.
-#define CONV_LINES_TARGET CONV_AVX2_TARGET
-#else
-#define CONV_LINES_TARGET
 #endif
 
 namespace conv::vector_lines {
@@ -66,8 +64,8 @@ constexpr std::size_t slot_of(std::size_t line) {
 
 // One answer line below 2^23 from its sixteen digit bytes and the address of its LineShuffle.
 template <class Registers>
-CONV_LINES_TARGET inline char* put_line(const Registers& registers, const char* digits,
-                                        std::uintptr_t shuffle_address, char* out) {
+CONV_VECTOR_TARGET inline char* put_line(const Registers& registers, const char* digits,
+                                         std::uintptr_t shuffle_address, char* out) {
   char* const text = registers.put_prompt_and_lead(out);
   const auto& line = *reinterpret_cast<const LineShuffle*>(shuffle_address);
   registers.put_shuffled(digits, line.shuffle.data(), text);
@@ -75,8 +73,8 @@ CONV_LINES_TARGET inline char* put_line(const Registers& registers, const char* 
 }
 
 template <class Registers>
-CONV_LINES_TARGET inline char* put_fallback_line(const Registers& registers, float answer,
-                                                 char* out) {
+CONV_VECTOR_TARGET inline char* put_fallback_line(const Registers& registers, float answer,
+                                                  char* out) {
   char* const text = registers.put_prompt_and_lead(out);
   char* const end = text + write_answer_text_fallback(answer, text);
   *end = '\n';
@@ -85,14 +83,14 @@ CONV_LINES_TARGET inline char* put_fallback_line(const Registers& registers, flo
 
 // The `count` lines of `parts`, the answers of the fallback's from `answers`.
 template <class SlotOrder, class Registers>
-CONV_LINES_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
-                                           std::size_t count, const Registers& registers,
-                                           char* out) {
+CONV_VECTOR_TARGET inline char* place_lines(const LineParts& parts, const float* answers,
+                                            std::size_t count, const Registers& registers,
+                                            char* out) {
   std::size_t i = 0;
   if (parts.fallback == 0) {
     // Eight lines a step, with no test for the fallback; each slot known from j alone.
     for (; i + 8 <= count; i += 8) {
-      [&]<std::size_t... j>(std::index_sequence<j...>) CONV_LINES_TARGET {
+      [&]<std::size_t... j>(std::index_sequence<j...>) CONV_VECTOR_TARGET {
         ((out = put_line(registers, parts.digits[i + SlotOrder::slot(j)].data(),
                          parts.shuffle_addresses[i + j], out)),
          ...);
@@ -107,6 +105,49 @@ CONV_LINES_TARGET inline char* place_lines(const LineParts& parts, const float* 
       out = put_line(registers, parts.digits[slot_of<SlotOrder>(i)].data(),
                      parts.shuffle_addresses[i], out);
     }
+  }
+  return out;
+}
+
+// Bit i set when line i of the `count` is the fallback's (fallback_from, answer_digits.hpp).
+inline std::uint64_t fallback_bits(const float* answers, std::size_t count) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    bits |= std::uint64_t{!(std::fabs(answers[i]) < fallback_from)} << i;
+  }
+  return bits;
+}
+
+// The lines of `count` answers by groups of four, as the kinds of four lanes make them: in each
+// part, the rounds of LineParts over its groups, the last few answers padded with zeros (never the
+// fallback's) to a group of four. A kind's Four gives a group's H and L (split, which returns its
+// lanes that are the fallback's, as a mask that none, either and any take) and then its digits and
+// shuffles (digits). Compiled into the kind's stage, so that what its Four holds stays in
+// registers.
+template <class SlotOrder, class Four, class Registers>
+[[gnu::always_inline]] CONV_VECTOR_TARGET inline char* put_lines_by_fours(
+    const float* answers, std::size_t count, const Four& four, const Registers& registers,
+    char* out) {
+  LineParts parts;
+  for (std::size_t part = 0; part < count; part += part_lines) {
+    const float* const part_answers = answers + part;
+    const std::size_t lines = count - part < part_lines ? count - part : part_lines;
+    const std::size_t whole = lines / 4 * 4;
+    auto fallback = Four::none();
+    for (std::size_t i = 0; i < whole; i += 4) {
+      fallback = Four::either(fallback, four.split(part_answers + i, i, parts));
+    }
+    for (std::size_t i = 0; i < whole; i += 4) {
+      four.digits(part_answers + i, i, parts);
+    }
+    if (whole < lines) {
+      float padded[4] = {};
+      std::memcpy(padded, part_answers + whole, (lines - whole) * sizeof(float));
+      fallback = Four::either(fallback, four.split(padded, whole, parts));
+      four.digits(padded, whole, parts);
+    }
+    parts.fallback = Four::any(fallback) ? fallback_bits(part_answers, lines) : 0;
+    out = place_lines<SlotOrder>(parts, part_answers, lines, registers, out);
   }
   return out;
 }

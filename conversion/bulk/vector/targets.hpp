@@ -23,6 +23,14 @@
 #define CONV_BULK_X86_64 0
 #endif
 
+// What the vector kinds' shared steps (bulk/vector/) are built for: on x86-64 AVX2, whose
+// functions the AVX-512 kind's include, and on 64-bit ARM the build's own instructions.
+#if CONV_BULK_X86_64
+#define CONV_VECTOR_TARGET CONV_AVX2_TARGET
+#else
+#define CONV_VECTOR_TARGET
+#endif
+
 #if defined(__aarch64__) && defined(__ARM_NEON) && !defined(__ARM_BIG_ENDIAN) && \
     (defined(__GNUC__) || defined(__clang__))
 #define CONV_BULK_AARCH64 1
