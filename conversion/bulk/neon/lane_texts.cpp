@@ -17,8 +17,8 @@
 #include <arm_neon.h>
 
 #include <array>
-#include <bit>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 
 #include "conversion/bulk/vector/lane_texts.hpp"
 #include "conversion/bulk/vector/text_groups.hpp"
