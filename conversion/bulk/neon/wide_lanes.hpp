@@ -3,7 +3,7 @@
 //
 // Byte compares sort a text's bytes into classes, and each class is narrowed by one shift to a
 // 64-bit mask of four bits a byte, which the form is checked on in general registers: "from the
-// first marked byte on" is x | -x there, and positions are counted by the leading zeros. The
+// first marked byte on" is x | -x there, and positions are counted by the trailing zeros. The
 // digits of the significand, the point squeezed out by moving the digits before it up by one,
 // are moved by one table lookup until the last is the register's top byte, and valued by
 // multiply and pairwise-add steps as n < 10^16; one product or quotient by the exact power gives
