@@ -29,9 +29,13 @@ namespace {
 
 using vector_texts::GroupTaken;
 
-// The binary64 powers 10^0 to 10^7, for a byte table lookup by 8k + i.
-constexpr std::array<double, 8> lane_powers = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-static_assert(lane_powers[7] == exact_binary64_powers_of_ten[7]);
+// The binary64 powers 10^0 to 10^7, for a byte table lookup by 8k + i: the first eight of the
+// exact powers.
+constexpr auto lane_powers = [] {
+  std::array<double, 8> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = exact_binary64_powers_of_ten[k];
+  return powers;
+}();
 
 // The kernel's constants that are no one instruction's immediate, in memory and read through a
 // pointer the compiler cannot see through: as known values, they were made anew from their
