@@ -63,6 +63,8 @@ NeonLineRegisters registers_of(const PromptAndLead& texts) {
 // No product saturates (that needs both factors -2^15 or -2^31).
 constexpr std::int32_t ten_thousands_doubling_reciprocal = 1759218605;
 constexpr int ten_thousands_doubling_shift = 13;
+static_assert(ten_thousands_doubling_reciprocal ==
+              (std::int64_t{1} << (31 + ten_thousands_doubling_shift)) / 10000 + 1);
 constexpr std::int16_t tens_doubling_reciprocal = tens_reciprocal / 2;
 static_assert(2 * tens_doubling_reciprocal == tens_reciprocal);
 
