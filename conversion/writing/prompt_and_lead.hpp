@@ -58,7 +58,7 @@ class PromptAndLead {
   char* put_answer_line(From from, float answer, char* out) const {
     if (from == From::prompt) {
       std::memcpy(out, padded_.data(), padded_size);
-      out += prompt_.size() + answer_lead.size();
+      out += padded_text_size();
     } else {
       std::memcpy(out, answer_lead.data(), answer_lead.size());
       out += answer_lead.size();
