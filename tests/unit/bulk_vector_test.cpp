@@ -209,9 +209,10 @@ std::vector<std::string> wide_text_shapes() {
   return shapes;
 }
 
-// Every wide shape at every lane of a batch in wide groups (after the first text the lane texts
-// decline), among texts of 9 to 16 bytes with exponents and among texts without one (so that a
-// group of either kind is met), after a line feed, a CR LF and a blank.
+// Every wide shape at every lane of a batch in wide and paired groups (after the first text the
+// lane texts decline), among texts of 9 to 16 bytes with exponents and among texts without one (so
+// that a group of either kind is met), after a line feed, a CR LF, a blank and runs of white space
+// that fill a paired lane's first half or come close to it.
 TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
   struct Neighbours {
     const char* before[2];  // by turns
@@ -220,8 +221,8 @@ TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
   for (const Neighbours& neighbours : {Neighbours{{"4182.907123", "-1.5e-07"}, "2.379654e+02"},
                                        Neighbours{{"4182.907123", "-1234.5678"}, "4182.90723"}}) {
     for (const std::string& shape : wide_text_shapes()) {
-      for (const std::string end : {"\n", "\r\n", " "}) {
-        for (std::size_t place = 0; place < 14; ++place) {
+      for (const std::string end : {"\n", "\r\n", " ", "\n\t\v\f     ", "\n        "}) {
+        for (std::size_t place = 0; place < 24; ++place) {
           // Appended piece by piece: g++ 12 takes a literal + a string for an overlapping copy.
           // The second text, of nine bytes or more, ends the lane texts.
           std::string data = "5";
@@ -232,7 +233,7 @@ TEST_P(BulkVectorStages, WideTextsOfEveryShapeAtEveryLane) {
           data += end;
           data += shape;
           data += end;
-          for (std::size_t i = place + 1; i < 16; ++i) {
+          for (std::size_t i = place + 1; i < 26; ++i) {
             data += neighbours.after;
             data += end;
           }
@@ -258,11 +259,11 @@ TEST_P(BulkVectorStages, LaneTextsCutWhereTheBaselineWouldGoOn) {
       "0000000",   "inf",       "nan",       "12,5", "\x01",   "9999999999999999999"};
   // Control bytes end texts as white space does, but the reader takes them into the next text;
   // the ones next to white space (0x08 and 0x0E around 0x09 to 0x0D, 0x1F below the blank) among
-  // them. Every other batch has white space only (the first ten), so that both kinds of batch are
-  // common.
-  const std::vector<std::string> separators = {"\n",     "\n",   "\n",   "\n",   " ",    "\t",
-                                               "\r\n",   "  ",   "\x0B", "\x0C", "\x16", "\x01",
-                                               "\n\x1F", "\x08", "\x0E", "\x1F", "\0"s};
+  // them, and one after white space that fills the first half of a paired lane. Every other batch
+  // has white space only (the first ten), so that both kinds of batch are common.
+  const std::vector<std::string> separators = {
+      "\n",   "\n",   "\n",   "\n",     " ",    "\t",   "\r\n", "  ",  "\x0B",
+      "\x0C", "\x16", "\x01", "\n\x1F", "\x08", "\x0E", "\x1F", "\0"s, "\n         \x0E"};
   std::mt19937 random(16);
   for (int batch = 0; batch < 30000; ++batch) {
     std::string data;

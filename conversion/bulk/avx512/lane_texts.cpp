@@ -6,7 +6,9 @@
 // multiply-add steps give their value n < 10^8; one division in binary64 by 10^k and a conversion
 // give the value.
 #include "conversion/bulk/avx512/avx512.hpp"
+#include "conversion/bulk/avx512/byte_tables.hpp"
 #include "conversion/bulk/avx512/masks.hpp"
+#include "conversion/bulk/avx512/paired_lanes.hpp"
 #include "conversion/bulk/avx512/wide_lanes.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
@@ -42,31 +44,6 @@ constexpr unsigned class_code(unsigned byte, bool first) {
   if (first && byte == '-') return minus_code;
   if (first && byte == '+') return 0;
   return other_code;
-}
-
-// Bytes 8 * lane to 8 * lane + 7 of a table of 64 bytes, entry i at byte i.
-template <class Entry>
-constexpr long long table_lane(Entry entry, unsigned lane) {
-  unsigned long long bytes = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    bytes |= static_cast<unsigned long long>(entry(8 * lane + i) & 0xFF) << (8 * i);
-  }
-  return static_cast<long long>(bytes);
-}
-
-// Eight 64-bit lanes, as a 512-bit register loads them.
-struct alignas(64) Lanes {
-  long long lane[8];
-};
-
-template <class Entry>
-constexpr Lanes byte_table(Entry entry) {
-  return {{table_lane(entry, 0), table_lane(entry, 1), table_lane(entry, 2), table_lane(entry, 3),
-           table_lane(entry, 4), table_lane(entry, 5), table_lane(entry, 6), table_lane(entry, 7)}};
-}
-
-constexpr Lanes each_lane(long long value) {
-  return {{value, value, value, value, value, value, value, value}};
 }
 
 // The constants of the kernel, in memory and read through a pointer the compiler cannot see
@@ -111,10 +88,6 @@ constexpr TextConstants text_constants = {
     each_lane(' '),
     each_lane('\t'),
     each_lane('\r' - '\t' + 1)};
-
-CONV_AVX512_TARGET inline __m512i load(const Lanes& lanes) {
-  return _mm512_load_si512(lanes.lane);
-}
 
 // A group's eight lanes as loaded.
 struct LoadedLanes {
@@ -208,10 +181,8 @@ CONV_AVX512_TARGET inline Digits squeeze_out_point(const TextConstants& constant
 
 // n from the aligned digits, by vector_texts' three multiply-add steps.
 CONV_AVX512_TARGET inline __m512i digits_value(const TextConstants& constants, __m512i aligned) {
-  const __m512i pairs = _mm512_maddubs_epi16(aligned, load(constants.pair_weights));
-  const __m512i fours = _mm512_madd_epi16(pairs, load(constants.four_weights));
-  return _mm512_add_epi64(_mm512_maskz_mul_epu32(every_lane, fours, load(constants.four_digits)),
-                          _mm512_maskz_srli_epi64(every_lane, fours, 32));
+  return eight_digits_value(aligned, constants.pair_weights, constants.four_weights,
+                            constants.four_digits);
 }
 
 // n / 10^k, negated in the lanes of `with_minus`, to out[0] to out[7].
@@ -282,13 +253,24 @@ CONV_AVX512_TARGET inline bool no_other_control_bytes(const char* begin, std::si
 struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
+  static constexpr std::size_t paired_width = 8;
   const TextConstants& constants;
+  const paired::Constants& paired_constants;
   const wide::Constants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX512_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
                                            float* out) const {
     return read_eight_texts<known_white_space>(constants, begin, ends, out);
+  }
+  template <bool known_white_space>
+  CONV_AVX512_TARGET vector_texts::WideGroup read_paired_group(const char* begin,
+                                                               const std::uint32_t* ends,
+                                                               float* out) const {
+    __mmask8 white_space = every_lane;
+    if constexpr (!known_white_space) white_space = after_white_space(constants, begin, ends);
+    return read_eight_paired_texts<known_white_space>(paired_constants, begin, ends, white_space,
+                                                      out);
   }
   template <bool known_white_space>
   CONV_AVX512_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
@@ -307,8 +289,9 @@ CONV_AVX512_TARGET std::size_t read_lane_texts(const char* begin, const std::uin
                                                std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(EightTexts{*constants, wide_lane_constants()},
-                                                 begin, ends, count, values);
+  return vector_texts::read_lane_texts_in_groups(
+      EightTexts{*constants, paired_lane_constants(), wide_lane_constants()}, begin, ends, count,
+      values);
 }
 
 }  // namespace conv::avx512

@@ -1,10 +1,12 @@
 // The order in which every vector kind's lane texts take a batch: a group of Kernel::width texts a
 // step, the first group of a longer batch before the white space check, whole groups straight from
 // the batch's ends, the last few with padded ends. From the first text a group declines, the rest
-// of the batch goes in wide groups of four (wide_width): a text the wide group declines too is
-// read by the short cascade in its place, and the batch goes on. Where the short cascade takes a
-// batch's texts for less (hands_to_short_cascade, mostly_declined), the stage stops and leaves
-// the rest of the batch to it (bulk_path.cpp).
+// of the batch goes in wide groups of four (wide_width), or first in paired groups where the
+// kernel has them (Kernel::paired_width texts without an exponent), and from a paired group that
+// declines most of its texts on in wide groups: a text the group declines is read by the short
+// cascade in its place, and the batch goes on. Where the short cascade takes a batch's texts for
+// less (hands_to_short_cascade, mostly_declined), the stage stops and leaves the rest of the batch
+// to it (bulk_path.cpp).
 //
 // Promise: given a kernel whose read_group takes the texts of one group in order, up to the first
 // it declines and up to and with a zero, and whose read_wide_group gives each of its texts' values
@@ -40,6 +42,9 @@ struct GroupTaken {
 //   known_white_space the kernel may count on without a look;
 // - read_wide_group<known_white_space>(begin, group_ends, out): the same for wide_width texts,
 //   each taken or declined on its own (WideGroup: the declined texts and the zeros);
+// - optionally, with Kernel::paired_width, read_paired_group<known_white_space>(begin,
+//   group_ends, out): the same as read_wide_group for paired_width texts, which may decline
+//   every text with an exponent;
 // - no_other_control_bytes(begin, size), for size >= Kernel::check_bytes: whether no byte in
 //   [begin, begin + size) is a control byte other than white space.
 
@@ -65,11 +70,41 @@ template <std::size_t width>
   }
 }
 
-// Whether a wide group declined two of its four texts or more: where its texts are of other
-// forms, the short cascade alone takes them for less.
-inline bool mostly_declined(unsigned declined) {
-  return std::popcount(declined & ((1u << wide_width) - 1)) >= 2;
+// Whether a group of `width` texts declined two of them or more: where its texts are of other
+// forms, another way takes them for less (the wide groups after paired ones, the short cascade
+// after wide ones).
+template <std::size_t width>
+bool mostly_declined(unsigned declined) {
+  return std::popcount(declined & ((1u << width) - 1)) >= 2;
 }
+
+// The two kinds of groups that take texts one by one, as one reader each.
+template <class Kernel>
+struct WideGroups {
+  static constexpr std::size_t width = wide_width;
+  Kernel kernel;
+  template <bool known_white_space>
+  [[gnu::always_inline]] WideGroup read(const char* begin, const std::uint32_t* ends,
+                                        float* out) const {
+    return kernel.template read_wide_group<known_white_space>(begin, ends, out);
+  }
+};
+
+template <class Kernel>
+struct PairedGroups {
+  static constexpr std::size_t width = Kernel::paired_width;
+  Kernel kernel;
+  template <bool known_white_space>
+  [[gnu::always_inline]] WideGroup read(const char* begin, const std::uint32_t* ends,
+                                        float* out) const {
+    return kernel.template read_paired_group<known_white_space>(begin, ends, out);
+  }
+};
+
+template <class Kernel>
+concept WithPairedGroups = requires {
+  Kernel::paired_width;
+};
 
 // The group of `width` texts from text i on, with padded ends (a batch's first texts, or its last
 // few), by read(padded_ends, group_values): its result, the values of the texts there are copied
@@ -115,25 +150,27 @@ template <std::size_t width, class Read>
   return std::nullopt;
 }
 
-// The texts from i on in wide groups.
-template <bool known_white_space, class Kernel>
-[[gnu::always_inline]] inline std::size_t read_wide_groups(Kernel kernel, const char* begin,
+// The texts from i on in the groups of `reader`; from a group that declines most of its texts,
+// the texts from there on go to `mostly_declined_from` (for i != 0), whose result is returned.
+template <bool known_white_space, class Reader, class From>
+[[gnu::always_inline]] inline std::size_t read_wide_groups(Reader reader, const char* begin,
                                                            const std::uint32_t* ends,
                                                            std::size_t count, float* values,
-                                                           std::size_t i) {
+                                                           std::size_t i,
+                                                           From mostly_declined_from) {
+  constexpr std::size_t width = Reader::width;
   for (;;) {
     if (i != 0) {
-      for (; i + wide_width <= count; i += wide_width) {
+      for (; i + width <= count; i += width) {
         const WideGroup group =
-            kernel.template read_wide_group<known_white_space>(begin, ends + i - 1, values + i);
-        // A group of texts it mostly cannot take: texts of other forms (the long forms,
-        // exponents beyond the fast path's), which the short cascade takes from here on, after
-        // the stage.
-        if (mostly_declined(group.declined)) {
-          return i;
+            reader.template read<known_white_space>(begin, ends + i - 1, values + i);
+        // A group of texts it mostly cannot take: texts of other forms (exponents for paired
+        // groups; the long forms and exponents beyond the fast path's for wide groups).
+        if (mostly_declined<width>(group.declined)) {
+          return mostly_declined_from(i);
         }
         if ((group.declined | group.zeros) != 0) {
-          if (const auto stop = fill_declined(begin, ends, values, i, wide_width, group)) {
+          if (const auto stop = fill_declined(begin, ends, values, i, width, group)) {
             return *stop;
           }
         }
@@ -141,15 +178,35 @@ template <bool known_white_space, class Kernel>
     }
     if (i == count) return i;
     // The last few, or a batch's first texts.
-    const std::size_t taken = wide_width < count - i ? wide_width : count - i;
-    const WideGroup group = read_padded<wide_width>(
-        ends, count, i, values, [&](const std::uint32_t* padded, float* out) {
-          return kernel.template read_wide_group<known_white_space>(begin, padded, out);
+    const std::size_t taken = width < count - i ? width : count - i;
+    const WideGroup group =
+        read_padded<width>(ends, count, i, values, [&](const std::uint32_t* padded, float* out) {
+          return reader.template read<known_white_space>(begin, padded, out);
         });
     if (const auto stop = fill_declined(begin, ends, values, i, taken, group)) return *stop;
     i += taken;
     if (i == count) return i;
   }
+}
+
+// The texts from i on in wide groups, and first in paired groups where the kernel has them; after
+// wide groups that mostly decline, the short cascade takes the rest (after the stage).
+template <bool known_white_space, class Kernel>
+[[gnu::always_inline]] inline std::size_t read_wide_texts(Kernel kernel, const char* begin,
+                                                          const std::uint32_t* ends,
+                                                          std::size_t count, float* values,
+                                                          std::size_t i, bool in_wide_groups) {
+  const auto in_wide = [&](std::size_t from) {
+    return read_wide_groups<known_white_space>(WideGroups<Kernel>{kernel}, begin, ends, count,
+                                               values, from, [](std::size_t j) { return j; });
+  };
+  if constexpr (WithPairedGroups<Kernel>) {
+    if (!in_wide_groups) {
+      return read_wide_groups<known_white_space>(PairedGroups<Kernel>{kernel}, begin, ends, count,
+                                                 values, i, in_wide);
+    }
+  }
+  return in_wide(i);
 }
 
 // Where some texts taken leave the batch.
@@ -158,19 +215,20 @@ struct Taken {
   bool stops;        // whether the batch ends there
 };
 
-// The wide group from text j on, its ends padded, before the white space check: where the batch
-// goes on (or ends), or nothing when the group declined most of its texts (mostly_declined, the
-// padding lanes counted as declined).
-template <class Kernel>
+// The group of `reader` from text j on, its ends padded, before the white space check: where the
+// batch goes on (or ends), or nothing when the group declined most of its texts (mostly_declined,
+// the padding lanes counted as declined).
+template <class Reader>
 [[gnu::always_inline]] inline std::optional<Taken> read_first_wide_group(
-    Kernel kernel, const char* begin, const std::uint32_t* ends, std::size_t count, float* values,
+    Reader reader, const char* begin, const std::uint32_t* ends, std::size_t count, float* values,
     std::size_t j) {
-  const std::size_t taken = wide_width < count - j ? wide_width : count - j;
+  constexpr std::size_t width = Reader::width;
+  const std::size_t taken = width < count - j ? width : count - j;
   const WideGroup group =
-      read_padded<wide_width>(ends, count, j, values, [&](const std::uint32_t* padded, float* out) {
-        return kernel.template read_wide_group<false>(begin, padded, out);
+      read_padded<width>(ends, count, j, values, [&](const std::uint32_t* padded, float* out) {
+        return reader.template read<false>(begin, padded, out);
       });
-  if (mostly_declined(group.declined | ~((1u << taken) - 1))) return std::nullopt;
+  if (mostly_declined<width>(group.declined | ~((1u << taken) - 1))) return std::nullopt;
   if (const auto stop = fill_declined(begin, ends, values, j, taken, group)) {
     return Taken{*stop, true};
   }
@@ -188,19 +246,46 @@ inline bool hands_to_short_cascade(const std::uint32_t* ends, std::size_t j) {
   return length <= 8 || length > wide_text_bytes;
 }
 
+// Which groups the texts from some text on go in.
+enum class Groups { lane, paired_or_wide, wide };
+
+// Whether text j, of nine bytes or more, looks like a number with an exponent: an 'e' or 'E' in
+// the bytes where an exponent of one or two digits puts it. Such a text starts wide groups
+// (which take exponents) rather than paired ones, which would decline the batch's first group.
+inline bool looks_exponent_ended(const char* begin, const std::uint32_t* ends, std::size_t j) {
+  const char* const end = begin + ends[j];
+  for (std::size_t back = 2; back <= 4; ++back) {
+    if ((static_cast<unsigned char>(end[-static_cast<std::ptrdiff_t>(back)]) | 0x20) == 'e') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the groups past the lane groups begin, at text j of nine to 16 bytes.
+template <class Kernel>
+[[gnu::always_inline]] inline Groups groups_from(const char* begin, const std::uint32_t* ends,
+                                                 std::size_t j) {
+  if constexpr (WithPairedGroups<Kernel>) {
+    if (!looks_exponent_ended(begin, ends, j)) return Groups::paired_or_wide;
+  }
+  return Groups::wide;
+}
+
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
 inline bool zero_taken(const float* values, std::size_t taken) {
   return taken != 0 && values[taken - 1] == 0.0f;
 }
 
-// The texts from i on, where i is 0 or a group's place past the first group (or, with `wide`,
-// any text: the first that a group declined).
+// The texts from i on, where i is 0 or a group's place past the first group (or, past lane
+// groups, any text: the first that a group declined).
 template <bool known_white_space, class Kernel>
 [[gnu::always_inline]] inline std::size_t read_groups(Kernel kernel, const char* begin,
                                                       const std::uint32_t* ends, std::size_t count,
-                                                      float* values, std::size_t i, bool wide) {
+                                                      float* values, std::size_t i, Groups groups) {
   constexpr std::size_t width = Kernel::width;
-  if (!wide) {
+  if (groups == Groups::lane) {
+    bool wide = false;
     if (i != 0) {
       // Whole groups straight from `ends`.
       for (; i + width <= count; i += width) {
@@ -227,8 +312,10 @@ template <bool known_white_space, class Kernel>
       if (i == count) return i;
     }
     if (zero_taken(values, i) || hands_to_short_cascade(ends, i)) return i;
+    groups = groups_from<Kernel>(begin, ends, i);
   }
-  return read_wide_groups<known_white_space>(kernel, begin, ends, count, values, i);
+  return read_wide_texts<known_white_space>(kernel, begin, ends, count, values, i,
+                                            groups == Groups::wide);
 }
 
 }  // namespace detail
@@ -242,7 +329,7 @@ template <class Kernel>
   // at, so that a batch whose first texts are of another kind (longer texts, exponents) stops
   // here without the white space check below.
   std::size_t i = 0;
-  bool wide = false;
+  detail::Groups groups = detail::Groups::lane;
   if (count > width) {
     std::uint32_t padded[width + 1];
     detail::padded_ends<width>(ends, count, 0, padded);
@@ -253,15 +340,26 @@ template <class Kernel>
           detail::hands_to_short_cascade(ends, group.taken)) {
         return group.taken;
       }
-      // The text it declined and the three after it in a wide group, before the white space
-      // check too: a batch whose texts neither takes goes to the short cascade at once.
+      // The text it declined and the ones after it in a paired group (where the kernel has
+      // them) or else a wide one, before the white space check too: a batch whose texts no group
+      // takes goes to the short cascade at once.
       const std::size_t j = group.taken;
-      const std::optional<detail::Taken> first_wide =
-          detail::read_first_wide_group(kernel, begin, ends, count, values, j);
+      std::optional<detail::Taken> first_wide;
+      groups = detail::groups_from<Kernel>(begin, ends, j);
+      if constexpr (detail::WithPairedGroups<Kernel>) {
+        if (groups == detail::Groups::paired_or_wide) {
+          first_wide = detail::read_first_wide_group(detail::PairedGroups<Kernel>{kernel}, begin,
+                                                     ends, count, values, j);
+          if (!first_wide) groups = detail::Groups::wide;
+        }
+      }
+      if (!first_wide) {
+        first_wide = detail::read_first_wide_group(detail::WideGroups<Kernel>{kernel}, begin, ends,
+                                                   count, values, j);
+      }
       if (!first_wide) return j;
       if (first_wide->stops) return first_wide->next;
       i = first_wide->next;
-      wide = true;
     }
   }
   // The white space check: the byte before each text but the first is a separator, the end of
@@ -271,9 +369,9 @@ template <class Kernel>
   const std::size_t size = count == 0 ? 0 : std::size_t{ends[count - 1]} + 1;
   if (size >= Kernel::check_bytes && white_space_bytes[static_cast<unsigned char>(begin[0])] &&
       kernel.no_other_control_bytes(begin, size)) {
-    return detail::read_groups<true>(kernel, begin, ends, count, values, i, wide);
+    return detail::read_groups<true>(kernel, begin, ends, count, values, i, groups);
   }
-  return detail::read_groups<false>(kernel, begin, ends, count, values, i, wide);
+  return detail::read_groups<false>(kernel, begin, ends, count, values, i, groups);
 }
 
 }  // namespace conv::vector_texts

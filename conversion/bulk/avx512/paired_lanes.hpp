@@ -1,0 +1,316 @@
+// The avx512 kind's paired lanes: eight texts of up to 16 bytes without an exponent, each in a
+// pair of 64-bit lanes of two registers, its first eight bytes in one and the next eight in the
+// other. They are the wide texts (vector/wide_lanes.hpp) that real files write most (printf's
+// "%f", "%.9g", a sign before eight bytes, a CR LF line end), taken eight a step by the lane
+// texts' steps (vector/lane_texts.hpp) on each half: byte tables give each byte's class code, its
+// digit value and its point; one sum of the codes over both halves classifies the text; the point
+// is squeezed out of the half that holds it; each half's digits are moved up until its last is
+// the lane's top byte and give a number below 10^8 by multiply-add steps.
+//
+// The halves' numbers make n: n = first * 10^d + second, for d the digits in the second half
+// (first < 10^8 and 10^d <= 10^8, so the product is one 32 x 32-bit multiply, below 2^64). With
+// n < 2^52 and k <= 15 digits after the point, n / 10^k is one binary64 quotient and the
+// conversion to binary32 rounds it on: the reader's two roundings, as in the wide lanes. A text
+// with any other byte (an exponent's marker among them), more than one point, no digit, more than
+// 16 bytes or n of 2^52 or more is declined.
+//
+// White space before the number: the bytes of 0x20 or below in a text all come first
+// (text_ends.hpp), so their code is 0 and their digit value 0 (leading zeros), and the number's
+// first byte, where a sign may stand, is the first byte after them. They are white space where
+// the white space check has passed; otherwise each is looked at.
+//
+// Promise: read_eight_paired_texts gives, for each of its eight texts, the value
+// short_text_value (reading/short_text.hpp) gives it, or declines it; it marks the declined texts
+// and the zeros. 16 bytes must be readable from the byte after each separator.
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/bulk/avx512/byte_tables.hpp"
+#include "conversion/bulk/avx512/masks.hpp"
+#include "conversion/bulk/vector/lane_texts.hpp"
+#include "conversion/bulk/vector/targets.hpp"
+#include "conversion/bulk/vector/text_groups.hpp"
+#include "conversion/bulk/vector/wide_lanes.hpp"
+#include "conversion/reading/short_decimal.hpp"
+
+#if CONV_BULK_X86_64
+
+#include <immintrin.h>
+
+namespace conv::avx512 {
+
+// n from the digits moved up to each lane's top byte, by vector_texts' three multiply-add steps.
+CONV_AVX512_TARGET inline __m512i eight_digits_value(__m512i aligned, const Lanes& pair_weights,
+                                                     const Lanes& four_weights,
+                                                     const Lanes& four_digits) {
+  const __m512i pairs = _mm512_maddubs_epi16(aligned, load(pair_weights));
+  const __m512i fours = _mm512_madd_epi16(pairs, load(four_weights));
+  return _mm512_add_epi64(_mm512_maskz_mul_epu32(every_lane, fours, load(four_digits)),
+                          _mm512_maskz_srli_epi64(every_lane, fours, 32));
+}
+
+namespace paired {
+
+// A text byte's class code, summed over both halves by byte sums: the digits count in bits 0 to
+// 4 (at most 16), a minus at the number's first byte is 32, each point 64 and each other byte
+// 128. A text is of this kind exactly when its sum is below 128 (no other byte, at most one point)
+// and its low five bits are not all zero (a digit).
+constexpr unsigned digit_code = 1;
+constexpr unsigned minus_code = 32;
+constexpr unsigned point_code = 64;
+constexpr unsigned other_code = 128;
+constexpr long long valid_sums = 127;
+constexpr long long digit_counts = 31;
+static_assert(16 * digit_code < minus_code && minus_code < point_code &&
+              point_code + point_code == other_code);
+
+// The code of a byte below 0x40 at the number's first byte (where a sign may stand) or after it.
+constexpr unsigned class_code(unsigned byte, bool first) {
+  if (byte <= 0x20) return 0;  // white space before the number
+  if (byte >= '0' && byte <= '9') return digit_code;
+  if (byte == '.') return point_code;
+  if (first && byte == '-') return minus_code;
+  if (first && byte == '+') return 0;
+  return other_code;
+}
+
+constexpr Lanes powers_from(unsigned first) {
+  Lanes powers{};
+  for (unsigned i = 0; i < 8; ++i) {
+    powers.lane[i] = std::bit_cast<long long>(exact_binary64_powers_of_ten[first + i]);
+  }
+  return powers;
+}
+
+// 10^first to 10^(first + 7) as integers, 10^8 the last needed.
+constexpr Lanes integer_powers_from(unsigned first) {
+  Lanes powers{};
+  long long power = 1;
+  for (unsigned i = 0; i < first + 8; ++i) {
+    if (i >= first) powers.lane[i - first] = i <= 8 ? power : 0;
+    if (i < 8) power *= 10;
+  }
+  return powers;
+}
+static_assert(integer_powers_from(8).lane[0] == 100'000'000);
+
+// The constants, in memory and read through a pointer the compiler cannot see through (as known
+// values, they would be made anew in registers in every step).
+struct Constants {
+  Lanes codes;        // class codes after the number's first byte
+  Lanes first_codes;  // class codes at it
+  Lanes digit_values;
+  Lanes points;            // 1 at the point
+  Lanes powers_0;          // 10^0 to 10^7 in binary64
+  Lanes powers_8;          // 10^8 to 10^15
+  Lanes integer_powers_0;  // 10^0 to 10^7
+  Lanes integer_powers_8;  // 10^8
+  Lanes text_bits;         // 0x80 in every byte
+  Lanes below_table_bytes;
+  Lanes separator_top;
+  Lanes one_each;
+  Lanes pair_weights;
+  Lanes four_weights;
+  Lanes four_digits;
+  Lanes below_two_52;
+  Lanes two_52;  // as a double
+  Lanes sign_bit;
+  Lanes blank_chars;
+  Lanes tab_chars;
+  Lanes white_space_span;  // '\r' - '\t' + 1
+};
+
+using vector_texts::bytes_of;
+
+inline constexpr Constants constants = {
+    byte_table([](unsigned i) { return class_code(i, false); }),
+    byte_table([](unsigned i) { return class_code(i, true); }),
+    byte_table([](unsigned i) { return i >= '0' && i <= '9' ? i - '0' : 0; }),
+    byte_table([](unsigned i) { return i == '.' ? 1u : 0u; }),
+    powers_from(0),
+    powers_from(8),
+    integer_powers_from(0),
+    integer_powers_from(8),
+    each_lane(bytes_of(static_cast<char>(0x80))),
+    each_lane(bytes_of(0x40)),
+    each_lane(bytes_of(0x20)),
+    each_lane(1),
+    each_lane(vector_texts::pair_weights),
+    each_lane(vector_texts::four_weights),
+    each_lane(vector_texts::four_digits),
+    each_lane((1LL << 52) - 1),
+    each_lane(std::bit_cast<long long>(0x1p52)),
+    each_lane(static_cast<long long>(0x8000'0000'0000'0000ULL)),
+    each_lane(bytes_of(' ')),
+    each_lane(bytes_of('\t')),
+    each_lane(bytes_of('\r' - '\t' + 1)),
+};
+
+// The first byte of each 64-bit lane.
+inline constexpr std::uint64_t lane_lows = 0x0101'0101'0101'0101;
+
+// Four texts' 16 bytes, one to a 128-bit lane, the first the lowest.
+CONV_AVX512_TARGET inline __m512i four_texts(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return _mm512_maskz_inserti64x4(every_lane, _mm512_castsi256_si512(_mm256_set_m128i(b, a)),
+                                  _mm256_set_m128i(d, c), 1);
+}
+
+// One half of each of the eight texts.
+struct Half {
+  __m512i bytes;
+  __m512i bits_past_text;  // 64 - 8 * the half's length: 64 for an empty half
+  __m512i text_tops;       // 0x80 in each byte of the text: the code of a byte the tables miss
+  __mmask64 in_text;
+  __mmask64 table_bytes;  // the text's bytes below 0x40, which the tables see
+};
+
+CONV_AVX512_TARGET inline Half half_of(const Constants& c, __m512i bytes, __m256i lengths) {
+  const __m512i bits_past_text = _mm512_maskz_cvtepu32_epi64(
+      every_lane, _mm256_sub_epi32(_mm256_set1_epi32(64), _mm256_slli_epi32(lengths, 3)));
+  const __m512i text_tops = _mm512_maskz_srlv_epi64(every_lane, load(c.text_bits), bits_past_text);
+  const __mmask64 in_text = _mm512_movepi8_mask(text_tops);
+  return {bytes, bits_past_text, text_tops, in_text,
+          _mm512_mask_cmplt_epu8_mask(in_text, bytes, load(c.below_table_bytes))};
+}
+
+// A half's digits with the point squeezed out (where it holds the point), moved up until its last
+// is the lane's top byte: the bytes up to the point take the bytes below them (the lowest a zero),
+// as in the lane texts.
+struct HalfDigits {
+  __m512i aligned;
+  __m512i up_to_point;  // 0xFF in the bytes up to the point, in the lanes that hold it
+  __mmask8 with_point;
+};
+
+CONV_AVX512_TARGET inline HalfDigits half_digits(const Constants& c, const Half& half) {
+  const __m512i digit_values =
+      _mm512_maskz_permutexvar_epi8(half.table_bytes, half.bytes, load(c.digit_values));
+  const __m512i point = _mm512_maskz_permutexvar_epi8(half.table_bytes, half.bytes, load(c.points));
+  const __mmask8 with_point = _mm512_test_epi64_mask(point, point);
+  const __m512i up_to_point = _mm512_maskz_sub_epi64(
+      with_point, _mm512_maskz_slli_epi64(every_lane, point, 8), load(c.one_each));
+  const __m512i squeezed =
+      _mm512_ternarylogic_epi64(up_to_point, _mm512_maskz_slli_epi64(every_lane, digit_values, 8),
+                                digit_values, 0xCA);  // a ? b : c
+  return {_mm512_maskz_sllv_epi64(every_lane, squeezed, half.bits_past_text), up_to_point,
+          with_point};
+}
+
+// The lanes that hold a byte of `marked`.
+CONV_AVX512_TARGET inline __mmask8 lanes_with(__mmask64 marked) {
+  const __m512i bytes = _mm512_movm_epi8(marked);
+  return _mm512_test_epi64_mask(bytes, bytes);
+}
+
+}  // namespace paired
+
+// The constants, through a pointer the compiler cannot see through.
+inline const paired::Constants& paired_lane_constants() {
+  const paired::Constants* constants = &paired::constants;
+  __asm__("" : "+r"(constants));
+  return *constants;
+}
+
+// Eight texts: text i after begin + ends[i] and ending at begin + ends[i + 1], each taken only in
+// the lanes of `white_space` (whose separator is white space). Their values to out[0] to out[7],
+// but for those declined; returns the declined and the zeros.
+template <bool known_white_space>
+[[gnu::always_inline]] CONV_AVX512_TARGET inline vector_texts::WideGroup read_eight_paired_texts(
+    const paired::Constants& c, const char* begin, const std::uint32_t* ends, __mmask8 white_space,
+    float* out) {
+  using namespace paired;
+  // Each length, end less end less the separator, in 32 bits: -1 for a padding lane. The halves'
+  // lengths are it held to [0, 8] and it less 8 held there.
+  const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
+  const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + 1));
+  const __m256i lengths = _mm256_sub_epi32(_mm256_sub_epi32(own, previous), _mm256_set1_epi32(1));
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i zero_256 = _mm256_setzero_si256();
+  const __mmask8 fits = _mm256_cmplt_epu32_mask(_mm256_sub_epi32(lengths, _mm256_set1_epi32(1)),
+                                                _mm256_set1_epi32(vector_texts::wide_text_bytes));
+
+  // Text t's 16 bytes, the even texts' in one register and the odd texts' in another, then their
+  // first halves and their second halves, each in text order.
+  const auto text = [&](int t) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + ends[t] + 1));
+  };
+  const __m512i even = four_texts(text(0), text(2), text(4), text(6));
+  const __m512i odd = four_texts(text(1), text(3), text(5), text(7));
+  const Half first = half_of(c, _mm512_maskz_unpacklo_epi64(every_lane, even, odd),
+                             _mm256_max_epi32(_mm256_min_epi32(lengths, eight), zero_256));
+  const Half second = half_of(
+      c, _mm512_maskz_unpackhi_epi64(every_lane, even, odd),
+      _mm256_max_epi32(_mm256_min_epi32(_mm256_sub_epi32(lengths, eight), eight), zero_256));
+
+  // The number's first byte: the first of the text's bytes after the white space before it.
+  const __mmask64 separators =
+      _mm512_mask_cmple_epu8_mask(first.in_text, first.bytes, load(c.separator_top));
+  const __mmask64 number_first =
+      _kand_mask64(_kandn_mask64(separators, first.table_bytes),
+                   _kor_mask64(_kshiftli_mask64(separators, 1), _cvtu64_mask64(lane_lows)));
+  const __m512i first_codes = _mm512_mask_permutexvar_epi8(
+      _mm512_mask_permutexvar_epi8(first.text_tops, first.table_bytes, first.bytes, load(c.codes)),
+      number_first, first.bytes, load(c.first_codes));
+  const __m512i second_codes = _mm512_mask_permutexvar_epi8(second.text_tops, second.table_bytes,
+                                                            second.bytes, load(c.codes));
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i second_sums = _mm512_sad_epu8(second_codes, zero);
+  const __m512i sums = _mm512_add_epi64(_mm512_sad_epu8(first_codes, zero), second_sums);
+  __mmask8 taken = _mm512_mask_testn_epi64_mask(
+      _mm512_mask_test_epi64_mask(fits & white_space, sums, _mm512_set1_epi64(digit_counts)), sums,
+      _mm512_set1_epi64(~valid_sums));
+  if constexpr (!known_white_space) {
+    // Where the white space before the number fills the first half, it goes on into the second:
+    // such texts are declined.
+    const __mmask64 white =
+        _kor_mask64(_mm512_cmpeq_epi8_mask(first.bytes, load(c.blank_chars)),
+                    _mm512_cmplt_epu8_mask(_mm512_sub_epi8(first.bytes, load(c.tab_chars)),
+                                           load(c.white_space_span)));
+    const __mmask64 second_separators =
+        _mm512_mask_cmple_epu8_mask(second.in_text, second.bytes, load(c.separator_top));
+    taken &= static_cast<__mmask8>(
+        ~lanes_with(_kor_mask64(_kandn_mask64(white, separators), second_separators)));
+  }
+  const __mmask8 with_minus = _mm512_test_epi64_mask(sums, _mm512_set1_epi64(minus_code));
+
+  // n from the halves' numbers, and k: the text bytes after the point, 0x80 each in both halves,
+  // averaged into one (0x80 for both, 0x40 for one) and summed.
+  const HalfDigits first_digits = half_digits(c, first);
+  const HalfDigits second_digits = half_digits(c, second);
+  const __m512i scale = _mm512_permutex2var_epi64(
+      load(c.integer_powers_0), _mm512_and_si512(second_sums, _mm512_set1_epi64(digit_counts)),
+      load(c.integer_powers_8));
+  const __m512i n = _mm512_add_epi64(
+      _mm512_maskz_mul_epu32(
+          every_lane,
+          eight_digits_value(first_digits.aligned, c.pair_weights, c.four_weights, c.four_digits),
+          scale),
+      eight_digits_value(second_digits.aligned, c.pair_weights, c.four_weights, c.four_digits));
+  const __m512i first_after =
+      _mm512_maskz_andnot_epi64(first_digits.with_point, first_digits.up_to_point, first.text_tops);
+  const __m512i second_after =
+      _mm512_mask_mov_epi64(_mm512_maskz_andnot_epi64(second_digits.with_point,
+                                                      second_digits.up_to_point, second.text_tops),
+                            first_digits.with_point, second.text_tops);
+  const __m512i k = _mm512_maskz_srli_epi64(
+      every_lane, _mm512_sad_epu8(_mm512_avg_epu8(first_after, second_after), zero), 6);
+  taken = _mm512_mask_cmple_epu64_mask(taken, n, load(c.below_two_52));
+
+  // n < 2^52 as a double: its bits under the exponent of 2^52, less 2^52, both steps exact; then
+  // one quotient by 10^k (k <= 15) and the sign of a minus.
+  const __m512d two_52 = _mm512_castsi512_pd(load(c.two_52));
+  const __m512d x = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(n, load(c.two_52))), two_52);
+  const __m512d power = _mm512_permutex2var_pd(_mm512_castsi512_pd(load(c.powers_0)), k,
+                                               _mm512_castsi512_pd(load(c.powers_8)));
+  const __m512i quotient = _mm512_castpd_si512(_mm512_div_pd(x, power));
+  _mm256_storeu_ps(out, _mm512_maskz_cvtpd_ps(
+                            every_lane, _mm512_castsi512_pd(_mm512_mask_xor_epi64(
+                                            quotient, with_minus, quotient, load(c.sign_bit)))));
+  const auto zeros = static_cast<unsigned>(_mm512_mask_testn_epi64_mask(taken, n, n));
+  return {~static_cast<unsigned>(taken) & 0xFFu, zeros};
+}
+
+}  // namespace conv::avx512
+
+#endif
