@@ -189,19 +189,27 @@ template <bool known_white_space, class Reader, class From>
   }
 }
 
-// The texts from i on in wide groups, and first in paired groups where the kernel has them; after
-// wide groups that mostly decline, the short cascade takes the rest (after the stage).
+// Which groups the texts from some text on go in: lane groups, then paired groups where the
+// kernel has them, then wide groups; each after the one before declines most of a group.
+enum class Groups { lane, paired, wide };
+
+// The groups past the lane groups that a kernel takes first.
+template <class Kernel>
+inline constexpr Groups first_past_lanes = WithPairedGroups<Kernel> ? Groups::paired : Groups::wide;
+
+// The texts from i on in the groups of `from` and those after them; after wide groups that mostly
+// decline, the short cascade takes the rest (after the stage).
 template <bool known_white_space, class Kernel>
 [[gnu::always_inline]] inline std::size_t read_wide_texts(Kernel kernel, const char* begin,
                                                           const std::uint32_t* ends,
                                                           std::size_t count, float* values,
-                                                          std::size_t i, bool in_wide_groups) {
-  const auto in_wide = [&](std::size_t from) {
+                                                          std::size_t i, Groups from) {
+  const auto in_wide = [&](std::size_t j) {
     return read_wide_groups<known_white_space>(WideGroups<Kernel>{kernel}, begin, ends, count,
-                                               values, from, [](std::size_t j) { return j; });
+                                               values, j, [](std::size_t k) { return k; });
   };
   if constexpr (WithPairedGroups<Kernel>) {
-    if (!in_wide_groups) {
+    if (from == Groups::paired) {
       return read_wide_groups<known_white_space>(PairedGroups<Kernel>{kernel}, begin, ends, count,
                                                  values, i, in_wide);
     }
@@ -246,32 +254,6 @@ inline bool hands_to_short_cascade(const std::uint32_t* ends, std::size_t j) {
   return length <= 8 || length > wide_text_bytes;
 }
 
-// Which groups the texts from some text on go in.
-enum class Groups { lane, paired_or_wide, wide };
-
-// Whether text j, of nine bytes or more, looks like a number with an exponent: an 'e' or 'E' in
-// the bytes where an exponent of one or two digits puts it. Such a text starts wide groups
-// (which take exponents) rather than paired ones, which would decline the batch's first group.
-inline bool looks_exponent_ended(const char* begin, const std::uint32_t* ends, std::size_t j) {
-  const char* const end = begin + ends[j];
-  for (std::size_t back = 2; back <= 4; ++back) {
-    if ((static_cast<unsigned char>(end[-static_cast<std::ptrdiff_t>(back)]) | 0x20) == 'e') {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Where the groups past the lane groups begin, at text j of nine to 16 bytes.
-template <class Kernel>
-[[gnu::always_inline]] inline Groups groups_from(const char* begin, const std::uint32_t* ends,
-                                                 std::size_t j) {
-  if constexpr (WithPairedGroups<Kernel>) {
-    if (!looks_exponent_ended(begin, ends, j)) return Groups::paired_or_wide;
-  }
-  return Groups::wide;
-}
-
 // Whether the texts up to `taken` end with a zero: a group that stops after one takes it last.
 inline bool zero_taken(const float* values, std::size_t taken) {
   return taken != 0 && values[taken - 1] == 0.0f;
@@ -312,10 +294,9 @@ template <bool known_white_space, class Kernel>
       if (i == count) return i;
     }
     if (zero_taken(values, i) || hands_to_short_cascade(ends, i)) return i;
-    groups = groups_from<Kernel>(begin, ends, i);
+    groups = first_past_lanes<Kernel>;
   }
-  return read_wide_texts<known_white_space>(kernel, begin, ends, count, values, i,
-                                            groups == Groups::wide);
+  return read_wide_texts<known_white_space>(kernel, begin, ends, count, values, i, groups);
 }
 
 }  // namespace detail
@@ -340,20 +321,18 @@ template <class Kernel>
           detail::hands_to_short_cascade(ends, group.taken)) {
         return group.taken;
       }
-      // The text it declined and the ones after it in a paired group (where the kernel has
-      // them) or else a wide one, before the white space check too: a batch whose texts no group
-      // takes goes to the short cascade at once.
+      // The text it declined and the ones after it in the groups past the lane groups, one kind
+      // after another, before the white space check too: a batch whose texts no group takes goes
+      // to the short cascade at once.
       const std::size_t j = group.taken;
       std::optional<detail::Taken> first_wide;
-      groups = detail::groups_from<Kernel>(begin, ends, j);
       if constexpr (detail::WithPairedGroups<Kernel>) {
-        if (groups == detail::Groups::paired_or_wide) {
-          first_wide = detail::read_first_wide_group(detail::PairedGroups<Kernel>{kernel}, begin,
-                                                     ends, count, values, j);
-          if (!first_wide) groups = detail::Groups::wide;
-        }
+        groups = detail::Groups::paired;
+        first_wide = detail::read_first_wide_group(detail::PairedGroups<Kernel>{kernel}, begin,
+                                                   ends, count, values, j);
       }
       if (!first_wide) {
+        groups = detail::Groups::wide;
         first_wide = detail::read_first_wide_group(detail::WideGroups<Kernel>{kernel}, begin, ends,
                                                    count, values, j);
       }
