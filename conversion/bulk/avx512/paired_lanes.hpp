@@ -130,7 +130,26 @@ struct Constants {
   Lanes blank_chars;
   Lanes tab_chars;
   Lanes white_space_span;  // '\r' - '\t' + 1
+  // Per text, as 32-bit places of the lower 256 bits (dwords) and as 64-bit lanes.
+  Lanes first_bits_from;   // 72 dwords: 64 - 8 * (d - 1), for d = end less end
+  Lanes second_bits_from;  // 136 dwords: 64 - 8 * (d - 9)
+  Lanes lane_bits;         // 64 dwords
+  Lanes shortest_d;        // 2 dwords: d for a text of one byte
+  Lanes wide_text_bytes;   // 16 dwords
+  Lanes digit_counts;
+  Lanes invalid_sums;
+  Lanes minus_codes;
+  Lanes exponent_invalid_sums;
+  Lanes exponent_digit_span;  // 2: one or two digits
+  Lanes lane_bit_count;       // 64
+  Lanes power_limit;
+  Lanes q_span;
+  Lanes third_powers;  // 16: 10^16 and up are in powers_16
 };
+
+constexpr long long dwords(long long value) {
+  return value * 0x1'0000'0001LL;
+}
 
 using vector_texts::bytes_of;
 
@@ -161,6 +180,20 @@ inline constexpr Constants constants = {
     each_lane(bytes_of(' ')),
     each_lane(bytes_of('\t')),
     each_lane(bytes_of('\r' - '\t' + 1)),
+    each_lane(dwords(72)),
+    each_lane(dwords(136)),
+    each_lane(dwords(64)),
+    each_lane(dwords(2)),
+    each_lane(dwords(vector_texts::wide_text_bytes)),
+    each_lane(digit_counts),
+    each_lane(~valid_sums),
+    each_lane(minus_code),
+    each_lane(~(digit_counts | minus_code)),
+    each_lane(2),
+    each_lane(64),
+    each_lane(exact_binary64_power_limit),
+    each_lane(2 * exact_binary64_power_limit - longest_exponent),
+    each_lane(16),
 };
 
 // The first byte of each 64-bit lane.
@@ -172,6 +205,11 @@ CONV_AVX512_TARGET inline __m512i four_texts(__m128i a, __m128i b, __m128i c, __
                                   _mm256_set_m128i(d, c), 1);
 }
 
+// The lower 256 bits of a constant, as eight 32-bit places.
+CONV_AVX512_TARGET inline __m256i load_dwords(const Lanes& lanes) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.lane));
+}
+
 // One half of each of the eight texts.
 struct Half {
   __m512i bytes;
@@ -181,9 +219,9 @@ struct Half {
   __mmask64 table_bytes;  // the text's bytes below 0x40, which the tables see
 };
 
-CONV_AVX512_TARGET inline Half half_of(const Constants& c, __m512i bytes, __m256i lengths) {
-  const __m512i bits_past_text = _mm512_maskz_cvtepu32_epi64(
-      every_lane, _mm256_sub_epi32(_mm256_set1_epi32(64), _mm256_slli_epi32(lengths, 3)));
+// The half's bytes, and 64 - 8 * its length in 32 bits (0 to 64).
+CONV_AVX512_TARGET inline Half half_of(const Constants& c, __m512i bytes, __m256i bits_past) {
+  const __m512i bits_past_text = _mm512_maskz_cvtepu32_epi64(every_lane, bits_past);
   const __m512i text_tops = _mm512_maskz_srlv_epi64(every_lane, load(c.text_bits), bits_past_text);
   const __mmask64 in_text = _mm512_movepi8_mask(text_tops);
   return {bytes, bits_past_text, text_tops, in_text,
@@ -319,8 +357,7 @@ template <bool known_white_space, bool exponents>
           : _mm512_add_epi64(_mm512_sad_epu8(first_codes, zero),
                              _mm512_sad_epu8(second_codes, zero));
   taken = _mm512_mask_testn_epi64_mask(
-      _mm512_mask_test_epi64_mask(taken, sums, _mm512_set1_epi64(digit_counts)), sums,
-      _mm512_set1_epi64(~valid_sums));
+      _mm512_mask_test_epi64_mask(taken, sums, load(c.digit_counts)), sums, load(c.invalid_sums));
   __m512i exponent_sums = zero;
   if constexpr (exponents) {
     exponent_sums = _mm512_add_epi64(
@@ -328,10 +365,10 @@ template <bool known_white_space, bool exponents>
         _mm512_sad_epu8(_mm512_and_si512(second_after_marker, second_codes), zero));
     const __mmask8 exponent_form =
         _mm512_mask_cmplt_epu64_mask(
-            _mm512_testn_epi64_mask(exponent_sums, _mm512_set1_epi64(~(digit_counts | minus_code))),
-            _mm512_sub_epi64(_mm512_and_si512(exponent_sums, _mm512_set1_epi64(digit_counts)),
+            _mm512_testn_epi64_mask(exponent_sums, load(c.exponent_invalid_sums)),
+            _mm512_sub_epi64(_mm512_and_si512(exponent_sums, load(c.digit_counts)),
                              load(c.one_each)),
-            _mm512_set1_epi64(2)) |
+            load(c.exponent_digit_span)) |
         static_cast<__mmask8>(~with_marker);
     taken &= exponent_form;
   }
@@ -347,7 +384,7 @@ template <bool known_white_space, bool exponents>
     taken &= static_cast<__mmask8>(
         ~lanes_with(_kor_mask64(_kandn_mask64(white, separators), second_separators)));
   }
-  const __mmask8 with_minus = _mm512_test_epi64_mask(sums, _mm512_set1_epi64(minus_code));
+  const __mmask8 with_minus = _mm512_test_epi64_mask(sums, load(c.minus_codes));
 
   // n = first * 10^d + second, for d the second half's bytes but its point; k, the text bytes
   // after the point (or from the marker on), 0x80 each in both halves, averaged into one (0x80
@@ -357,7 +394,7 @@ template <bool known_white_space, bool exponents>
   const HalfDigits second_digits =
       half_digits<exponents>(c, second, second_from_marker, second_after_marker);
   const __m512i second_places = _mm512_maskz_srli_epi64(
-      every_lane, _mm512_sub_epi64(_mm512_set1_epi64(64), second.bits_past_text), 3);
+      every_lane, _mm512_sub_epi64(load(c.lane_bit_count), second.bits_past_text), 3);
   const __m512i scale =
       _mm512_permutex2var_epi64(load(c.integer_powers_0),
                                 _mm512_mask_sub_epi64(second_places, second_digits.with_point,
@@ -394,29 +431,27 @@ template <bool known_white_space, bool exponents>
     // The exponent's digits end the text: at the top bytes of its second half, or of its first
     // where the second is empty; the first of two may be the first half's top byte.
     const __mmask8 second_nonempty =
-        _mm512_cmplt_epu64_mask(second.bits_past_text, _mm512_set1_epi64(64));
+        _mm512_cmplt_epu64_mask(second.bits_past_text, load(c.lane_bit_count));
     const __m512i exponent_bytes =
         _mm512_add_epi8(_mm512_mask_mov_epi64(first_digits.exponent_aligned, second_nonempty,
                                               second_digits.exponent_aligned),
                         _mm512_maskz_srli_epi64(second_nonempty, first_digits.exponent_aligned, 8));
     const __m512i exponent = _mm512_maskz_srli_epi64(
         every_lane, _mm512_maddubs_epi16(exponent_bytes, load(c.exponent_weights)), 48);
-    const __mmask8 exponent_minus =
-        _mm512_test_epi64_mask(exponent_sums, _mm512_set1_epi64(minus_code));
+    const __mmask8 exponent_minus = _mm512_test_epi64_mask(exponent_sums, load(c.minus_codes));
     const __m512i q =
         _mm512_sub_epi64(_mm512_mask_sub_epi64(exponent, exponent_minus, zero, exponent), k);
     // q in [-22, 22 - 4]: the short cascade reads the text as its significand's digits times
     // 10^(q + j), for the j <= 4 bytes from the marker on, and leaves it to the general reader
     // where q + j > 22 (the product it takes there may decline), so such texts are declined here
     // too.
-    taken = _mm512_mask_cmple_epu64_mask(
-        taken, _mm512_add_epi64(q, _mm512_set1_epi64(exact_binary64_power_limit)),
-        _mm512_set1_epi64(2 * exact_binary64_power_limit - longest_exponent));
+    taken = _mm512_mask_cmple_epu64_mask(taken, _mm512_add_epi64(q, load(c.power_limit)),
+                                         load(c.q_span));
     const __m512i magnitude = _mm512_maskz_abs_epi64(every_lane, q);
     __m512d power = _mm512_permutex2var_pd(_mm512_castsi512_pd(load(c.powers_0)), magnitude,
                                            _mm512_castsi512_pd(load(c.powers_8)));
     power =
-        _mm512_mask_permutexvar_pd(power, _mm512_cmpge_epu64_mask(magnitude, _mm512_set1_epi64(16)),
+        _mm512_mask_permutexvar_pd(power, _mm512_cmpge_epu64_mask(magnitude, load(c.third_powers)),
                                    magnitude, _mm512_castsi512_pd(load(c.powers_16)));
     value = _mm512_mask_div_pd(_mm512_mul_pd(x, power), _mm512_cmplt_epi64_mask(q, zero), x, power);
   } else {
@@ -442,15 +477,17 @@ template <bool known_white_space>
     const paired::Constants& c, const char* begin, const std::uint32_t* ends, __mmask8 white_space,
     float* out) {
   using namespace paired;
-  // Each length, end less end less the separator, in 32 bits: -1 for a padding lane. The halves'
-  // lengths are it held to [0, 8] and it less 8 held there.
+  // d, end less end: a text's length and its separator, 0 for a padding lane. The halves' bits
+  // past the text, 64 - 8 * their lengths, are 72 - 8 * d and 136 - 8 * d held to [0, 64] (in
+  // signed 32 bits: d is below batch_offset_limit).
   const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends));
   const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends + 1));
-  const __m256i lengths = _mm256_sub_epi32(_mm256_sub_epi32(own, previous), _mm256_set1_epi32(1));
-  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i d = _mm256_sub_epi32(own, previous);
+  const __m256i d_bits = _mm256_slli_epi32(d, 3);
   const __m256i zero_256 = _mm256_setzero_si256();
-  const __mmask8 fits = _mm256_cmplt_epu32_mask(_mm256_sub_epi32(lengths, _mm256_set1_epi32(1)),
-                                                _mm256_set1_epi32(vector_texts::wide_text_bytes));
+  const __m256i lane_bits = load_dwords(c.lane_bits);
+  const __mmask8 fits = _mm256_cmplt_epu32_mask(_mm256_sub_epi32(d, load_dwords(c.shortest_d)),
+                                                load_dwords(c.wide_text_bytes));
 
   // Text t's 16 bytes, the even texts' in one register and the odd texts' in another, then their
   // first halves and their second halves, each in text order.
@@ -459,11 +496,14 @@ template <bool known_white_space>
   };
   const __m512i even = four_texts(text(0), text(2), text(4), text(6));
   const __m512i odd = four_texts(text(1), text(3), text(5), text(7));
-  const Half first = half_of(c, _mm512_maskz_unpacklo_epi64(every_lane, even, odd),
-                             _mm256_max_epi32(_mm256_min_epi32(lengths, eight), zero_256));
-  const Half second = half_of(
-      c, _mm512_maskz_unpackhi_epi64(every_lane, even, odd),
-      _mm256_max_epi32(_mm256_min_epi32(_mm256_sub_epi32(lengths, eight), eight), zero_256));
+  const auto bits_past = [&](const Lanes& from) CONV_AVX512_TARGET {
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(load_dwords(from), d_bits), zero_256),
+                            lane_bits);
+  };
+  const Half first =
+      half_of(c, _mm512_maskz_unpacklo_epi64(every_lane, even, odd), bits_past(c.first_bits_from));
+  const Half second =
+      half_of(c, _mm512_maskz_unpackhi_epi64(every_lane, even, odd), bits_past(c.second_bits_from));
   const auto markers = [&c](const Half& half) CONV_AVX512_TARGET {
     return _mm512_mask_cmpeq_epi8_mask(
         half.in_text, _mm512_or_si512(half.bytes, load(c.lower_case)), load(c.marker_chars));
