@@ -4,6 +4,7 @@
 // bytes below read as leading zeros; multiply-add steps give their value n < 10^8; one division
 // in binary64 by 10^k and a conversion give the value.
 #include "conversion/bulk/avx2/avx2.hpp"
+#include "conversion/bulk/avx2/paired_lanes.hpp"
 #include "conversion/bulk/avx2/wide_lanes.hpp"
 #include "conversion/bulk/vector/targets.hpp"
 
@@ -265,13 +266,25 @@ CONV_AVX2_TARGET inline bool no_other_control_bytes(const char* begin, std::size
 struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
+  static constexpr std::size_t paired_width = 4;
+  static constexpr bool paired_exponents = false;
   const TextConstants& constants;
+  const paired::Constants& paired_constants;
   const wide::WideLaneConstants& wide_constants;
 
   template <bool known_white_space>
   CONV_AVX2_TARGET GroupTaken read_group(const char* begin, const std::uint32_t* ends,
                                          float* out) const {
     return read_four_texts<known_white_space>(constants, begin, ends, out);
+  }
+  template <bool known_white_space>
+  CONV_AVX2_TARGET vector_texts::WideGroup read_paired_group(const char* begin,
+                                                             const std::uint32_t* ends,
+                                                             float* out) const {
+    __m256i white_space = constants.all_ones;
+    if constexpr (!known_white_space) white_space = after_white_space(constants, begin, ends);
+    return read_four_paired_texts<known_white_space>(paired_constants, begin, ends, white_space,
+                                                     out);
   }
   template <bool known_white_space>
   CONV_AVX2_TARGET vector_texts::WideGroup read_wide_group(const char* begin,
@@ -290,8 +303,9 @@ CONV_AVX2_TARGET std::size_t read_lane_texts(const char* begin, const std::uint3
                                              std::size_t count, float* values) {
   const TextConstants* constants = &text_constants;
   __asm__("" : "+r"(constants));
-  return vector_texts::read_lane_texts_in_groups(FourTexts{*constants, wide_lane_constants()},
-                                                 begin, ends, count, values);
+  return vector_texts::read_lane_texts_in_groups(
+      FourTexts{*constants, paired_lane_constants(), wide_lane_constants()}, begin, ends, count,
+      values);
 }
 
 }  // namespace conv::avx2
