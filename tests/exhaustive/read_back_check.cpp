@@ -88,11 +88,14 @@ std::vector<conv::BulkKind> kinds_here() {
 }
 const std::vector<conv::BulkKind> kinds = kinds_here();
 
-// The batch: "%.9g" and "%.8e" after a line feed, a CR LF, a blank and a tab each, then "%.18e",
-// so that every kind takes them through its first group, the white space check and whole wide
-// groups, and the last text goes to the short cascade in its lane. (A batch whose first text the
-// lane texts decline but a lane holds, such as "1e+10", goes to the short cascade whole.)
-constexpr std::size_t batch_texts = 9;
+// The batch: "%.9g" after a line feed, a CR LF, a blank and a tab, twice; then "%.9g" and "%.8e"
+// after each of them; then "%.18e". So every kind takes them through its first group and the
+// white space check, then in whole groups: with the "%.9g" texts alone first, in paired groups
+// (and in wide ones, where the paired groups decline exponents), then with "%.8e" among them in
+// paired groups or wide ones; and the last text goes to the short cascade in its lane. (A batch
+// whose first text the lane texts decline but a lane holds, such as "1e+10", goes to the short
+// cascade whole.)
+constexpr std::size_t batch_texts = 17;
 
 // Whether each kind's text stage reads every text of the batch as `bits`; the kind that does not,
 // or nothing.
@@ -105,6 +108,9 @@ std::optional<conv::BulkKind> kind_disagreeing(std::uint32_t bits) {
     p = std::to_chars(p, p + 64, static_cast<double>(value), format.format, format.precision).ptr;
     for (; *separator != '\0'; ++separator) *p++ = *separator;
   };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* separator : {"\n", "\r\n", " ", "\t"}) put(formats[0], separator);
+  }
   for (const char* separator : {"\n", "\r\n", " ", "\t"}) {
     put(formats[0], separator);
     put(formats[1], separator);
