@@ -90,9 +90,9 @@ const std::vector<conv::BulkKind> kinds = kinds_here();
 
 // The batch: "%.9g" after a line feed, a CR LF, a blank and a tab, twice; then "%.9g" and "%.8e"
 // after each of them; then "%.18e". So every kind takes them through its first group and the
-// white space check, then in whole groups: with the "%.9g" texts alone first, in paired groups
-// (and in wide ones, where the paired groups decline exponents), then with "%.8e" among them in
-// paired groups or wide ones; and the last text goes to the short cascade in its lane. (A batch
+// white space check, then in whole groups: with the "%.9g" texts alone first, in paired groups,
+// then with "%.8e" among them in paired groups or wide ones; and the last text goes to the short
+// cascade in its lane. (A batch
 // whose first text the lane texts decline but a lane holds, such as "1e+10", goes to the short
 // cascade whole.)
 constexpr std::size_t batch_texts = 17;

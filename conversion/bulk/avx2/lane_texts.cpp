@@ -267,7 +267,6 @@ struct FourTexts {
   static constexpr std::size_t width = 4;
   static constexpr std::size_t check_bytes = 32;
   static constexpr std::size_t paired_width = 4;
-  static constexpr bool paired_exponents = true;
   const TextConstants& constants;
   const paired::Constants& paired_constants;
   const wide::WideLaneConstants& wide_constants;

@@ -1,10 +1,11 @@
-// The avx2 kind's paired lanes: four texts of up to 16 bytes without an exponent, each in a pair of
-// 64-bit lanes of two registers, its first eight bytes in one and the next eight in the other, as
-// the avx512 kind's paired lanes hold eight (avx512/paired_lanes.hpp, whose argument this kernel
-// follows step by step). Byte compares find the digits, the point, the sign and the white space
-// before the number; each byte's class code, summed over both halves by byte sums, classifies the
-// text; each half's point is squeezed out and its digits moved up until its last is the lane's top
-// byte; n = first * 10^d + second, for d the digits of the second half; one division by 10^k.
+// The avx2 kind's paired lanes: four texts of up to 16 bytes a step, each in a pair of 64-bit lanes
+// of two registers, its first eight bytes in one and the next eight in the other, as the avx512
+// kind's paired lanes hold eight (avx512/paired_lanes.hpp, whose argument this kernel follows step
+// by step). Byte compares find the digits, the point, the sign, the exponent's marker and the white
+// space before the number; each byte's class code, summed over both halves by byte sums, classifies
+// the text; each half's point is squeezed out and its digits moved up until its last is the lane's
+// top byte; n = first * 10^d + second, for d the second half's bytes but its point; one division
+// by 10^k, or with an exponent one product or quotient by 10^|q|.
 //
 // Promise: read_four_paired_texts gives, for each of its four texts, the value short_text_value
 // (reading/short_text.hpp) gives it, or declines it; it marks the declined texts and the zeros.

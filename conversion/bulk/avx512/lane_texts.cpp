@@ -254,7 +254,6 @@ struct EightTexts {
   static constexpr std::size_t width = 8;
   static constexpr std::size_t check_bytes = 64;
   static constexpr std::size_t paired_width = 8;
-  static constexpr bool paired_exponents = true;
   const TextConstants& constants;
   const paired::Constants& paired_constants;
   const wide::Constants& wide_constants;

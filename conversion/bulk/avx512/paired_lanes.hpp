@@ -1,18 +1,18 @@
-// The avx512 kind's paired lanes: eight texts of up to 16 bytes without an exponent, each in a
-// pair of 64-bit lanes of two registers, its first eight bytes in one and the next eight in the
-// other. They are the wide texts (vector/wide_lanes.hpp) that real files write most (printf's
-// "%f", "%.9g", a sign before eight bytes, a CR LF line end), taken eight a step by the lane
-// texts' steps (vector/lane_texts.hpp) on each half: byte tables give each byte's class code, its
-// digit value and its point; one sum of the codes over both halves classifies the text; the point
-// is squeezed out of the half that holds it; each half's digits are moved up until its last is
-// the lane's top byte and give a number below 10^8 by multiply-add steps.
+// The avx512 kind's paired lanes: eight texts of up to 16 bytes a step, each in a pair of 64-bit
+// lanes of two registers, its first eight bytes in one and the next eight in the other. They are
+// the wide texts (vector/wide_lanes.hpp) that real files write most (printf's "%f", "%.9g", "%e",
+// a sign before eight bytes, a CR LF line end), taken by the lane texts' steps
+// (vector/lane_texts.hpp) on each half: byte tables give each byte's class code, its digit value
+// and its point; one sum of the codes over both halves classifies the text; the point is squeezed
+// out of the half that holds it; each half's digits are moved up until its last is the lane's top
+// byte and give a number below 10^8 by multiply-add steps.
 //
-// The halves' numbers make n: n = first * 10^d + second, for d the digits in the second half
-// (first < 10^8 and 10^d <= 10^8, so the product is one 32 x 32-bit multiply, below 2^64). With
-// n < 2^52 and k <= 15 digits after the point, n / 10^k is one binary64 quotient and the
-// conversion to binary32 rounds it on: the reader's two roundings, as in the wide lanes. A text
-// with any other byte (an exponent's marker among them), more than one point, no digit, more than
-// 16 bytes or n of 2^52 or more is declined.
+// The halves' numbers make n: n = first * 10^d + second, for d the second half's bytes but its
+// point (first < 10^8 and 10^d <= 10^8, so the product is one 32 x 32-bit multiply, below 2^64).
+// Without an exponent, n < 2^52 and k <= 15 digits after the point, n / 10^k is one binary64
+// quotient and the conversion to binary32 rounds it on: the reader's two roundings, as in the wide
+// lanes. An exponent of one or two digits is taken as paired_values says. A text with any other
+// byte, more than one point, no digit, more than 16 bytes or n of 2^52 or more is declined.
 //
 // White space before the number: the bytes of 0x20 or below in a text all come first
 // (text_ends.hpp), so their code is 0 and their digit value 0 (leading zeros), and the number's

@@ -2,7 +2,7 @@
 // step, the first group of a longer batch before the white space check, whole groups straight from
 // the batch's ends, the last few with padded ends. From the first text a group declines, the rest
 // of the batch goes in wide groups of four (wide_width), or first in paired groups where the
-// kernel has them (Kernel::paired_width texts without an exponent), and from a paired group that
+// kernel has them (Kernel::paired_width texts of up to 16 bytes), and from a paired group that
 // declines most of its texts on in wide groups: a text the group declines is read by the short
 // cascade in its place, and the batch goes on. Where the short cascade takes a batch's texts for
 // less (hands_to_short_cascade, mostly_declined), the stage stops and leaves the rest of the batch
@@ -43,8 +43,7 @@ struct GroupTaken {
 // - read_wide_group<known_white_space>(begin, group_ends, out): the same for wide_width texts,
 //   each taken or declined on its own (WideGroup: the declined texts and the zeros);
 // - optionally, with Kernel::paired_width, read_paired_group<known_white_space>(begin,
-//   group_ends, out): the same as read_wide_group for paired_width texts, which declines every
-//   text with an exponent unless Kernel::paired_exponents;
+//   group_ends, out): the same as read_wide_group for paired_width texts;
 // - no_other_control_bytes(begin, size), for size >= Kernel::check_bytes: whether no byte in
 //   [begin, begin + size) is a control byte other than white space.
 
@@ -193,27 +192,9 @@ template <bool known_white_space, class Reader, class From>
 // kernel has them, then wide groups; each after the one before declines most of a group.
 enum class Groups { lane, paired, wide };
 
-// Whether text j, of nine bytes or more, looks like a number with an exponent: an 'e' or 'E'
-// among its last bytes but one, where an exponent of one or two digits puts it.
-inline bool looks_exponent_ended(const char* begin, const std::uint32_t* ends, std::size_t j) {
-  const char* const end = begin + ends[j];
-  for (std::ptrdiff_t back = 2; back <= 4; ++back) {
-    if ((static_cast<unsigned char>(end[-back]) | 0x20) == 'e') return true;
-  }
-  return false;
-}
-
-// The groups past the lane groups that a kernel takes first, from text j of nine to 16 bytes:
-// paired groups where it has them, unless they decline exponents (Kernel::paired_exponents) and
-// text j looks like one with an exponent, which wide groups take.
+// The groups past the lane groups that a kernel takes first: paired groups where it has them.
 template <class Kernel>
-[[gnu::always_inline]] inline Groups first_past_lanes(const char* begin, const std::uint32_t* ends,
-                                                      std::size_t j) {
-  if constexpr (WithPairedGroups<Kernel>) {
-    if (Kernel::paired_exponents || !looks_exponent_ended(begin, ends, j)) return Groups::paired;
-  }
-  return Groups::wide;
-}
+inline constexpr Groups first_past_lanes = WithPairedGroups<Kernel> ? Groups::paired : Groups::wide;
 
 // The texts from i on in the groups of `from` and those after them; after wide groups that mostly
 // decline, the short cascade takes the rest (after the stage).
@@ -312,7 +293,7 @@ template <bool known_white_space, class Kernel>
       if (i == count) return i;
     }
     if (zero_taken(values, i) || hands_to_short_cascade(ends, i)) return i;
-    groups = first_past_lanes<Kernel>(begin, ends, i);
+    groups = first_past_lanes<Kernel>;
   }
   return read_wide_texts<known_white_space>(kernel, begin, ends, count, values, i, groups);
 }
@@ -344,12 +325,10 @@ template <class Kernel>
       // to the short cascade at once.
       const std::size_t j = group.taken;
       std::optional<detail::Taken> first_wide;
-      groups = detail::first_past_lanes<Kernel>(begin, ends, j);
+      groups = detail::first_past_lanes<Kernel>;
       if constexpr (detail::WithPairedGroups<Kernel>) {
-        if (groups == detail::Groups::paired) {
-          first_wide = detail::read_first_wide_group(detail::PairedGroups<Kernel>{kernel}, begin,
-                                                     ends, count, values, j);
-        }
+        first_wide = detail::read_first_wide_group(detail::PairedGroups<Kernel>{kernel}, begin,
+                                                   ends, count, values, j);
       }
       if (!first_wide) {
         groups = detail::Groups::wide;
