@@ -163,8 +163,8 @@ template <bool known_white_space, class Reader, class From>
       for (; i + width <= count; i += width) {
         const WideGroup group =
             reader.template read<known_white_space>(begin, ends + i - 1, values + i);
-        // A group of texts it mostly cannot take: texts of other forms (exponents for paired
-        // groups; the long forms and exponents beyond the fast path's for wide groups).
+        // A group of texts it mostly cannot take: texts of other forms (the long forms, exponents
+        // beyond the fast path's), which the next kind of group takes from here on.
         if (mostly_declined<width>(group.declined)) {
           return mostly_declined_from(i);
         }
