@@ -1,6 +1,7 @@
 // The avx2 kind: the bulk stages with AVX2, four numbers a step where a stage works on numbers: the
 // text ends of a window by two 32-byte compares and the population count; four lane texts in one
-// 256-bit register, and two wide texts; four one products; four answers' digits.
+// 256-bit register, four paired texts in two and two wide texts in one; four one products; four
+// answers' digits.
 //
 // Promise: each stage as BulkStages (kinds.hpp) says. Built only where CONV_BULK_X86_64 is set
 // (vector/targets.hpp), run only where can_run(BulkKind::avx2).

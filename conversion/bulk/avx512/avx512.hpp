@@ -1,8 +1,8 @@
 // The avx512 kind: the bulk stages with AVX-512, eight numbers a step where a stage works on
 // numbers: the text ends of a window by one compare into a mask and one compress of the byte
-// indexes; eight lane texts in one 512-bit register, classified by byte tables, and four wide
-// texts, classified by byte masks; eight one products, the margin test by unsigned compares into
-// masks; eight answers' digits.
+// indexes; eight lane texts in one 512-bit register and eight paired texts in two, classified by
+// byte tables, and four wide texts in one, classified by byte masks; eight one products, the
+// margin test by unsigned compares into masks; eight answers' digits.
 //
 // Promise: each stage as BulkStages (kinds.hpp) says. Built only where CONV_BULK_X86_64 is set
 // (vector/targets.hpp), run only where can_run(BulkKind::avx512).

@@ -2,7 +2,9 @@
 // reader's. A wide lane takes what the lane texts (lane_texts.hpp) cannot: the numbers real
 // files write in nine to 16 bytes ("%f", "%.9g", "%e", a sign before eight bytes, a CR LF line
 // end), and the lane texts' own shapes after them. Each text sits in a 128-bit lane of its own;
-// a kind's kernel takes four a group (text_groups.hpp).
+// a kind's kernel takes four a group (text_groups.hpp). The x86 kinds take these texts in paired
+// groups first (avx2/paired_lanes.hpp, avx512/paired_lanes.hpp), and wide groups only after a
+// paired group has declined most of its texts.
 //
 // A wide text is what lies between a separator and the next end, at most 16 bytes:
 // - the bytes of 0x20 or below between two ends all come first (text_ends.hpp), and must be
